@@ -1,0 +1,38 @@
+# Helpers for declaring the project's libraries, tests and benchmarks.
+
+# tovo_library(NAME ALIAS SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE dir])
+function(tovo_library name)
+    cmake_parse_arguments(ARG "" "ALIAS;INCLUDE" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    if(ARG_ALIAS)
+        add_library(${ARG_ALIAS} ALIAS ${name})
+    endif()
+    if(ARG_INCLUDE)
+        target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
+    endif()
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE tovo_warnings ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# tovo_test(NAME SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
+# One GoogleTest binary; each TEST becomes its own ctest entry.
+function(tovo_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tovo_test_main tovo_warnings)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+        ENVIRONMENT "TOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVO_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# tovo_bench(FIGURE SOURCES ... LIBS ...): builds bench-FIGURE, run by scripts/bench.
+function(tovo_bench figure)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(bench-${figure} ${ARG_SOURCES})
+    target_link_libraries(bench-${figure} PRIVATE ${ARG_LIBS} tovo_bench_support tovo_warnings)
+    set_target_properties(bench-${figure} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench-bin)
+endfunction()

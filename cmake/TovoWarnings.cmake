@@ -1,0 +1,10 @@
+# Warnings are errors for every target of the project; sanitizers from TOVO_SANITIZE.
+add_library(tovo_warnings INTERFACE)
+target_compile_options(tovo_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+
+if(TOVO_SANITIZE)
+    string(REPLACE ";" "," _tovo_san "${TOVO_SANITIZE}")
+    add_compile_options(-fsanitize=${_tovo_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=${_tovo_san})
+endif()
