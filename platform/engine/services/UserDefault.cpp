@@ -1,0 +1,285 @@
+// The user-defaults store: load, typed access and atomic flush of one JSON file.
+//
+// File format (UTF-8 JSON, one object):
+//   {"format":"tovosport-user-defaults","version":1,"values":{
+//     "soundEnabled":{"bool":true},"configVersion":{"int":4},"volume":{"float":0.5},
+//     "ratio":{"double":0.25},"currentLangName":{"string":"English"}}}
+#include "engine/services/UserDefault.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <simdjson.h>
+
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/services/FileUtils.h"
+
+namespace eng {
+namespace {
+
+constexpr const char* kFormatName = "tovosport-user-defaults";
+
+std::unique_ptr<UserDefault>& instanceSlot() {
+    static std::unique_ptr<UserDefault> instance;
+    return instance;
+}
+
+std::string& configuredPath() {
+    static std::string path;
+    return path;
+}
+
+void flushAtExit() {
+    if (auto& instance = instanceSlot()) instance->flush();
+}
+
+std::string serialise(const std::map<std::string, UserDefault::Value>& values) {
+    std::string out = "{\"format\":\"";
+    out += kFormatName;
+    out += "\",\"version\":1,\"values\":{";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        trace::appendJsonString(out, key);
+        out += ":{";
+        char buf[40];
+        std::visit(
+            [&](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, bool>) {
+                    out += v ? "\"bool\":true" : "\"bool\":false";
+                } else if constexpr (std::is_same_v<T, int>) {
+                    std::snprintf(buf, sizeof buf, "\"int\":%d", v);
+                    out += buf;
+                } else if constexpr (std::is_same_v<T, float>) {
+                    std::snprintf(buf, sizeof buf, "\"float\":%.9g", static_cast<double>(v));
+                    out += buf;
+                } else if constexpr (std::is_same_v<T, double>) {
+                    std::snprintf(buf, sizeof buf, "\"double\":%.17g", v);
+                    out += buf;
+                } else {
+                    out += "\"string\":";
+                    trace::appendJsonString(out, v);
+                }
+            },
+            value);
+        out += '}';
+    }
+    out += "\n}}\n";
+    return out;
+}
+
+// Parses the file's text; false when it is not a store file of ours.
+bool parse(const std::string& text, std::map<std::string, UserDefault::Value>& out, std::string& why) {
+    simdjson::dom::parser parser;
+    simdjson::padded_string padded(text);
+    simdjson::dom::element root;
+    if (auto error = parser.parse(padded).get(root)) {
+        why = simdjson::error_message(error);
+        return false;
+    }
+    std::string_view format;
+    if (root["format"].get(format) || format != kFormatName) {
+        why = "not a user-defaults file";
+        return false;
+    }
+    simdjson::dom::object values;
+    if (root["values"].get(values)) {
+        why = "no \"values\" object";
+        return false;
+    }
+    for (auto [key, entry] : values) {
+        simdjson::dom::object typed;
+        if (entry.get(typed) || typed.size() != 1) {
+            why = "bad entry for key " + std::string(key);
+            return false;
+        }
+        auto [type, v] = *typed.begin();
+        bool b;
+        int64_t i;
+        double d;
+        std::string_view s;
+        if (type == "bool" && !v.get(b)) {
+            out[std::string(key)] = b;
+        } else if (type == "int" && !v.get(i) && i >= INT32_MIN && i <= INT32_MAX) {
+            out[std::string(key)] = static_cast<int>(i);
+        } else if (type == "float" && !v.get(d)) {
+            out[std::string(key)] = static_cast<float>(d);
+        } else if (type == "double" && !v.get(d)) {
+            out[std::string(key)] = d;
+        } else if (type == "string" && !v.get(s)) {
+            out[std::string(key)] = std::string(s);
+        } else {
+            why = "bad value for key " + std::string(key);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    auto& instance = instanceSlot();
+    if (!instance) {
+        std::string path = configuredPath();
+        if (path.empty()) path = FileUtils::getInstance()->getWritablePath() + "UserDefault.json";
+        instance.reset(new UserDefault(std::move(path)));
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(flushAtExit);
+        }
+    }
+    return instance.get();
+}
+
+void UserDefault::setFilePath(const std::string& path) {
+    configuredPath() = path;
+    auto& instance = instanceSlot();
+    if (instance) {
+        instance->flush();
+        instance.reset();
+    }
+}
+
+UserDefault::UserDefault(std::string path) : m_path(std::move(path)) { load(); }
+
+void UserDefault::load() {
+    FILE* f = std::fopen(m_path.c_str(), "rb");
+    if (f == nullptr) {
+        if (errno != ENOENT) engineLog("UserDefault: cannot read '%s': %s", m_path.c_str(), std::strerror(errno));
+        return;
+    }
+    std::string text;
+    char buffer[16 * 1024];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+
+    std::string why;
+    std::map<std::string, Value> values;
+    if (parse(text, values, why)) {
+        m_values = std::move(values);
+        return;
+    }
+    // Keep the damaged file for inspection instead of overwriting it at the next flush.
+    const std::string aside = m_path + ".corrupt";
+    const bool moved = std::rename(m_path.c_str(), aside.c_str()) == 0;
+    engineLog("UserDefault: '%s' is corrupt (%s); %s, starting empty", m_path.c_str(), why.c_str(),
+              moved ? ("moved aside to " + aside).c_str() : "could not move it aside");
+}
+
+template <class T>
+T UserDefault::get(const char* key, T defaultValue) const {
+    if (key == nullptr) return defaultValue;
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    return std::visit(
+        [&](const auto& v) -> T {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                if constexpr (std::is_same_v<V, std::string>) return v;
+                else return defaultValue;
+            } else {
+                if constexpr (std::is_same_v<V, std::string>) return defaultValue;
+                else return static_cast<T>(v);
+            }
+        },
+        it->second);
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) const { return get(key, defaultValue); }
+int UserDefault::getIntegerForKey(const char* key, int defaultValue) const { return get(key, defaultValue); }
+float UserDefault::getFloatForKey(const char* key, float defaultValue) const { return get(key, defaultValue); }
+double UserDefault::getDoubleForKey(const char* key, double defaultValue) const { return get(key, defaultValue); }
+std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) const {
+    return get(key, defaultValue);
+}
+
+void UserDefault::set(const char* key, Value value) {
+    if (key == nullptr) {
+        ENG_ASSERT_LOG();
+        return;
+    }
+    auto [it, inserted] = m_values.try_emplace(key, value);
+    if (!inserted) {
+        if (it->second == value) return;
+        it->second = std::move(value);
+    }
+    m_dirty = true;
+    if (trace::enabled()) {
+        trace::Event event("settings.write");
+        event.add("key", key);
+        std::visit([&](const auto& v) { event.add("value", v); }, it->second);
+    }
+}
+
+void UserDefault::setBoolForKey(const char* key, bool value) { set(key, value); }
+void UserDefault::setIntegerForKey(const char* key, int value) { set(key, value); }
+void UserDefault::setFloatForKey(const char* key, float value) { set(key, value); }
+void UserDefault::setDoubleForKey(const char* key, double value) { set(key, value); }
+void UserDefault::setStringForKey(const char* key, const std::string& value) { set(key, value); }
+
+bool UserDefault::hasKey(const char* key) const { return key != nullptr && m_values.count(key) != 0; }
+
+void UserDefault::deleteValueForKey(const char* key) {
+    if (key != nullptr && m_values.erase(key) != 0) m_dirty = true;
+}
+
+bool UserDefault::flush() {
+    if (!m_dirty) return true;
+    const std::string bytes = serialise(m_values);
+    const std::string temp = m_path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engineLog("UserDefault: cannot write '%s': %s", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int writeErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temp.c_str(), m_path.c_str()) != 0) {
+        engineLog("UserDefault: flush of '%s' failed: %s", m_path.c_str(),
+                  std::strerror(written && closed ? errno : writeErrno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dirFd = ::open(directoryOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    m_dirty = false;
+    trace::Event("settings.flush").add("file", m_path).add("keys", static_cast<int64_t>(m_values.size()));
+    return true;
+}
+
+}  // namespace eng
