@@ -28,7 +28,8 @@ constexpr LocaRow kRows[] = {
     // Reminders, one per weekday.
     {"NOTIFY_SUN", "Дружок жду тебя. Время позаниматься.", "Hey pal, I am waiting for you. Time to workout."},
     {"NOTIFY_MON", "А ты не забыл про зарядку?", "Don't you forget about morning workout"},
-    {"NOTIFY_TUE", "В здоровом теле, здоровый дух. Ждём тебя делать зарядку.", "We are waiting for you to do exercise."},
+    {"NOTIFY_TUE", "В здоровом теле, здоровый дух. Ждём тебя делать зарядку.",
+     "We are waiting for you to do exercise."},
     {"NOTIFY_WED", "Ничего не пропустил. Готов приседать?", "Did you miss anything? Ready to squat?"},
     {"NOTIFY_THU", "Составь мне компанию. Пойдём на зарядку.", "Let's exercise together."},
     {"NOTIFY_FRI", "У тебя отличное настроение, пойдём прыгать.", "You have a good mood, let's go jump."},

@@ -33,6 +33,7 @@ void add(SportLevelDescMap& programmes, const char* levelName, std::unique_ptr<S
 
 }  // namespace
 
+// clang-format off
 void fillSportLevelDescs(SportLevelDescMap& programmes) {
     // Monday: the cat.
     add(programmes, "sc-01-cat", makeProgramme("01-cat", "cat-00-idle", "monday_theme", "p-o-", 13, {
@@ -200,6 +201,7 @@ void fillSportLevelDescs(SportLevelDescMap& programmes) {
         {"tiger-00-idle", 5.f, "sr-12", ""},
     }));
 }
+// clang-format on
 
 void deleteSportLevelDescs(SportLevelDescMap& programmes) {
     for (auto& [name, programme] : programmes) delete programme;

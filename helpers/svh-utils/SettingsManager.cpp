@@ -11,9 +11,13 @@ SettingsManager* SettingsManager::getInstance() {
     return ms_sharedInstance;
 }
 
-SettingsManager::SettingsManager() { g_settingsManager = this; }
+SettingsManager::SettingsManager() {
+    g_settingsManager = this;
+}
 
-eng::UserDefault& SettingsManager::store() { return *eng::UserDefault::getInstance(); }
+eng::UserDefault& SettingsManager::store() {
+    return *eng::UserDefault::getInstance();
+}
 
 void SettingsManager::setBool(const char* key, bool value) {
     store().setBoolForKey(key, value);
@@ -35,13 +39,21 @@ void SettingsManager::setString(const char* key, const std::string& value) {
     store().flush();
 }
 
-bool SettingsManager::getBool(const char* key) const { return store().getBoolForKey(key, false); }
+bool SettingsManager::getBool(const char* key) const {
+    return store().getBoolForKey(key, false);
+}
 
-int SettingsManager::getInt(const char* key) const { return store().getIntegerForKey(key, 0); }
+int SettingsManager::getInt(const char* key) const {
+    return store().getIntegerForKey(key, 0);
+}
 
-float SettingsManager::getFloat(const char* key) const { return store().getFloatForKey(key, 0.f); }
+float SettingsManager::getFloat(const char* key) const {
+    return store().getFloatForKey(key, 0.f);
+}
 
-std::string SettingsManager::getString(const char* key) const { return store().getStringForKey(key, m_emptyText); }
+std::string SettingsManager::getString(const char* key) const {
+    return store().getStringForKey(key, m_emptyText);
+}
 
 bool SettingsManager::isDefaultsSet() const {
     if (!store().getBoolForKey("isDefaultsSet", false)) return false;

@@ -11,7 +11,8 @@ std::string u_string_format(const char* format, ...) __attribute__((format(print
 
 // Formats without a length limit and appends the result to `target`; appends nothing when the
 // formatting fails.
-void u_string_append_format(std::string& target, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void u_string_append_format(std::string& target, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // "HH:MM:SS" of `seconds` rounded to the nearest whole second; hours are not wrapped at 24.
 // A negative argument logs an assertion line and is formatted anyway.

@@ -12,7 +12,9 @@
 namespace {
 
 // A decimal number at the start of `piece`, as strtol reads it; 0 when there is none.
-int readDecimal(const std::string& piece) { return static_cast<int>(std::strtol(piece.c_str(), nullptr, 10)); }
+int readDecimal(const std::string& piece) {
+    return static_cast<int>(std::strtol(piece.c_str(), nullptr, 10));
+}
 
 }  // namespace
 
@@ -67,15 +69,33 @@ const char* TimeHelper::ParseFormat(EDatePart* part, int* count, const char* for
     switch (c) {
         case '.':
         case ':':
-        case ' ': *part = EDP_SEPARATOR; break;
-        case 'm': *part = EDP_MINUTE; break;
-        case 's': *part = EDP_SECOND; break;
-        case 'h': *part = EDP_HOUR; break;
-        case 'D': *part = EDP_DAY_OF_YEAR; break;
-        case 'd': *part = EDP_DAY; break;
-        case 'M': *part = EDP_MONTH; break;
-        case 'Y': *part = EDP_YEAR; break;
-        default: ENG_ASSERT_LOG(); break;
+        case ' ':
+            *part = EDP_SEPARATOR;
+            break;
+        case 'm':
+            *part = EDP_MINUTE;
+            break;
+        case 's':
+            *part = EDP_SECOND;
+            break;
+        case 'h':
+            *part = EDP_HOUR;
+            break;
+        case 'D':
+            *part = EDP_DAY_OF_YEAR;
+            break;
+        case 'd':
+            *part = EDP_DAY;
+            break;
+        case 'M':
+            *part = EDP_MONTH;
+            break;
+        case 'Y':
+            *part = EDP_YEAR;
+            break;
+        default:
+            ENG_ASSERT_LOG();
+            break;
     }
     *count = static_cast<int>(end - format);
     return end;
@@ -84,15 +104,23 @@ const char* TimeHelper::ParseFormat(EDatePart* part, int* count, const char* for
 int TimeHelper::GetDatePartNumber(EDatePart part, const tm* date) {
     if (!ENG_CHECK(date != nullptr)) return 0;
     switch (part) {
-        case EDP_MINUTE: return date->tm_min;
-        case EDP_SECOND: return date->tm_sec;
-        case EDP_HOUR: return date->tm_hour;
-        case EDP_DAY_OF_YEAR: return date->tm_yday;
-        case EDP_DAY: return date->tm_mday;
-        case EDP_MONTH: return date->tm_mon + 1;
-        case EDP_YEAR: return date->tm_year + 1900;
+        case EDP_MINUTE:
+            return date->tm_min;
+        case EDP_SECOND:
+            return date->tm_sec;
+        case EDP_HOUR:
+            return date->tm_hour;
+        case EDP_DAY_OF_YEAR:
+            return date->tm_yday;
+        case EDP_DAY:
+            return date->tm_mday;
+        case EDP_MONTH:
+            return date->tm_mon + 1;
+        case EDP_YEAR:
+            return date->tm_year + 1900;
         case EDP_NONE:
-        case EDP_SEPARATOR: break;
+        case EDP_SEPARATOR:
+            break;
     }
     ENG_ASSERT_LOG();
     return 0;

@@ -12,9 +12,9 @@
 namespace {
 
 // Each test gets its own store file and device language; both are restored afterwards.
-class Loca : public ::testing::Test {
+class Localisation : public ::testing::Test {
 protected:
-    Loca() {
+    Localisation() {
         for (const char* name : kLocaleVariables) {
             const char* value = std::getenv(name);
             m_savedLocale.push_back(value ? std::optional<std::string>(value) : std::nullopt);
@@ -22,7 +22,7 @@ protected:
         }
         eng::UserDefault::setFilePath(m_dir.file("UserDefault.json"));
     }
-    ~Loca() override {
+    ~Localisation() override {
         store().flush();
         for (size_t i = 0; i < std::size(kLocaleVariables); ++i) {
             if (m_savedLocale[i])
@@ -40,7 +40,7 @@ protected:
     tovo::test::TempDir m_dir;
 };
 
-TEST_F(Loca, DeviceLanguageDecides) {
+TEST_F(Localisation, DeviceLanguageDecides) {
     struct Case {
         const char* locale;
         int language;
@@ -66,7 +66,7 @@ TEST_F(Loca, DeviceLanguageDecides) {
     }
 }
 
-TEST_F(Loca, LookupsByCodeAndMisses) {
+TEST_F(Localisation, LookupsByCodeAndMisses) {
     setDeviceLocale("en_GB.UTF-8");
     const LocaManager loca;
     EXPECT_EQ(loca.getValue("KEY_LANG_NAME", "ru"), "Русский");
@@ -84,7 +84,7 @@ TEST_F(Loca, LookupsByCodeAndMisses) {
     EXPECT_EQ(loca.getLanguageWithCode("rus"), 1);
 }
 
-TEST_F(Loca, RemindersAndCreditsExistInBothLanguages) {
+TEST_F(Localisation, RemindersAndCreditsExistInBothLanguages) {
     const LocaManager loca;
     std::vector<const char*> keys = {"NOTIFY_SUN", "NOTIFY_MON", "NOTIFY_TUE", "NOTIFY_WED",
                                      "NOTIFY_THU", "NOTIFY_FRI", "NOTIFY_SUT"};
@@ -93,10 +93,11 @@ TEST_F(Loca, RemindersAndCreditsExistInBothLanguages) {
         keys.push_back(credit.personKey);
     }
     for (const char* key : keys)
-        for (const char* code : {"ru", "en"}) EXPECT_NE(loca.getValue(key, code), "NO LOCA") << key << " " << code;
+        for (const char* code : {"ru", "en"})
+            EXPECT_NE(loca.getValue(key, code), "NO LOCA") << key << " " << code;
 }
 
-TEST_F(Loca, StoredNameKeepsTheFirstLanguage) {
+TEST_F(Localisation, StoredNameKeepsTheFirstLanguage) {
     setDeviceLocale("ru_RU.UTF-8");
     {
         const LocaManager firstStart;
@@ -113,7 +114,7 @@ TEST_F(Loca, StoredNameKeepsTheFirstLanguage) {
     EXPECT_EQ(laterStart.getCurrentLangName(), "NO NAME");
 }
 
-TEST_F(Loca, StoredCodeOverridesTheDevice) {
+TEST_F(Localisation, StoredCodeOverridesTheDevice) {
     setDeviceLocale("en_US.UTF-8");
     LocaManager loca;
     loca.setLangCode("ru", "");
@@ -131,7 +132,7 @@ TEST_F(Loca, StoredCodeOverridesTheDevice) {
     EXPECT_EQ(loca.getCurrentLangName(), "Custom");
 }
 
-TEST_F(Loca, SharedInstanceIsPublished) {
+TEST_F(Localisation, SharedInstanceIsPublished) {
     LocaManager* loca = LocaManager::getInstance();
     EXPECT_EQ(LocaManager::ms_sharedInstance, loca);
     EXPECT_EQ(g_locaMgr, loca);

@@ -5,10 +5,10 @@
 
 namespace {
 
-class Programmes : public ::testing::Test {
+class ProgrammeTable : public ::testing::Test {
 protected:
-    Programmes() { fillSportLevelDescs(m_programmes); }
-    ~Programmes() override { deleteSportLevelDescs(m_programmes); }
+    ProgrammeTable() { fillSportLevelDescs(m_programmes); }
+    ~ProgrammeTable() override { deleteSportLevelDescs(m_programmes); }
 
     const SportLevelDesc& programme(const std::string& level) const {
         const auto it = m_programmes.find(level);
@@ -20,7 +20,7 @@ protected:
     SportLevelDescMap m_programmes;
 };
 
-TEST_F(Programmes, EveryDayHasItsShape) {
+TEST_F(ProgrammeTable, EveryDayHasItsShape) {
     struct Day {
         const char* level;
         const char* skeleton;
@@ -36,14 +36,18 @@ TEST_F(Programmes, EveryDayHasItsShape) {
     };
     const Day days[] = {
         {"sc-01-cat", "01-cat", "cat-00-idle", "monday_theme", "p-o-", 13, "cat-", "p-", "p-12", 22, 275.f},
-        {"sc-02-rabbit", "02-rabbit", "rabbit-00-idle", "thuesday_theme", "vt-o-", 12, "rabbit-", "vt-", "vt-13", 20,
+        {"sc-02-rabbit", "02-rabbit", "rabbit-00-idle", "thuesday_theme", "vt-o-", 12, "rabbit-", "vt-",
+         "vt-13", 20, 250.f},
+        {"sc-03-fox", "03-fox", "fox-00-idle", "wednesday_theme", "sr-o-", 14, "fox-", "sr-", "sr-12", 22,
+         275.f},
+        {"sc-04-koala", "04-koala", "koala-00-idle", "thursday_theme", "ch-o-", 11, "koala-", "ch-", "ch-13",
+         20, 250.f},
+        {"sc-05-panda", "05-panda", "panda-00-idle", "friday_theme", "pt-o-", 15, "panda-", "pt-", "pt-13",
+         20, 250.f},
+        {"sc-06-dog", "06-dog", "dog-00-idle", "saturday_theme", "su-o-", 9, "dog-", "su-", "su-11", 20,
          250.f},
-        {"sc-03-fox", "03-fox", "fox-00-idle", "wednesday_theme", "sr-o-", 14, "fox-", "sr-", "sr-12", 22, 275.f},
-        {"sc-04-koala", "04-koala", "koala-00-idle", "thursday_theme", "ch-o-", 11, "koala-", "ch-", "ch-13", 20,
+        {"sc-07-tiger", "07-tiger", "tiger-00-idle", "sunday_theme", "vo-o-", 9, "tiger-", "vo-", "sr-12", 20,
          250.f},
-        {"sc-05-panda", "05-panda", "panda-00-idle", "friday_theme", "pt-o-", 15, "panda-", "pt-", "pt-13", 20, 250.f},
-        {"sc-06-dog", "06-dog", "dog-00-idle", "saturday_theme", "su-o-", 9, "dog-", "su-", "su-11", 20, 250.f},
-        {"sc-07-tiger", "07-tiger", "tiger-00-idle", "sunday_theme", "vo-o-", 9, "tiger-", "vo-", "sr-12", 20, 250.f},
     };
     EXPECT_EQ(m_programmes.size(), std::size(days));
     for (const Day& day : days) {
@@ -77,7 +81,7 @@ TEST_F(Programmes, EveryDayHasItsShape) {
     }
 }
 
-TEST_F(Programmes, SampleRowsOfEachDay) {
+TEST_F(ProgrammeTable, SampleRowsOfEachDay) {
     struct Row {
         const char* level;
         size_t step;  // counted from 1
@@ -120,7 +124,7 @@ TEST_F(Programmes, SampleRowsOfEachDay) {
     }
 }
 
-TEST_F(Programmes, UnknownLevelHasNoProgrammeAndRefillKeepsEntries) {
+TEST_F(ProgrammeTable, UnknownLevelHasNoProgrammeAndRefillKeepsEntries) {
     EXPECT_EQ(m_programmes.count("sc-08-bear"), 0u);
     EXPECT_EQ(m_programmes.count("sc-00-selector"), 0u);
 

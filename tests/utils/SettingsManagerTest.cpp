@@ -58,7 +58,8 @@ TEST_F(SettingsStore, EveryWriteIsOnDiskAtOnce) {
 
     // The file itself already holds every key.
     const std::string fileBytes = tovo::test::TempDir::read(m_file);
-    for (const char* key : {"\"b\"", "\"i\"", "\"f\"", "\"s\""}) EXPECT_NE(fileBytes.find(key), std::string::npos);
+    for (const char* key : {"\"b\"", "\"i\"", "\"f\"", "\"s\""})
+        EXPECT_NE(fileBytes.find(key), std::string::npos);
     reopen();
     EXPECT_TRUE(m_settings.getBool("b"));
     EXPECT_EQ(m_settings.getInt("i"), -7);
@@ -94,7 +95,8 @@ TEST_F(SettingsStore, MarkerNeedsTheCurrentVersion) {
         int version;  // 0: absent
         bool defaultsSet;
     };
-    const Case cases[] = {{true, 4, true}, {true, 3, false}, {false, 4, false}, {true, 5, false}, {true, 0, false}};
+    const Case cases[] = {
+        {true, 4, true}, {true, 3, false}, {false, 4, false}, {true, 5, false}, {true, 0, false}};
     for (const Case& c : cases) {
         store().deleteValueForKey("isDefaultsSet");
         store().deleteValueForKey("configVersion");

@@ -36,8 +36,8 @@ TEST(ClockText, HoursMinutesSecondsRoundToTheNearestSecond) {
         const char* text;
     };
     const Case cases[] = {
-        {0.f, "00:00:00"},     {0.4f, "00:00:00"},    {59.5f, "00:01:00"}, {3599.4f, "00:59:59"},
-        {3600.f, "01:00:00"},  {3661.f, "01:01:01"},  {90000.f, "25:00:00"},
+        {0.f, "00:00:00"},    {0.4f, "00:00:00"},   {59.5f, "00:01:00"},   {3599.4f, "00:59:59"},
+        {3600.f, "01:00:00"}, {3661.f, "01:01:01"}, {90000.f, "25:00:00"},
     };
     eng::LogCapture log;
     for (const Case& c : cases) EXPECT_EQ(u_time_HHMMSS(c.seconds), c.text) << c.seconds;
@@ -64,8 +64,8 @@ TEST(SplitString, PiecesAsALineReaderReadsThem) {
         Pieces pieces;
     };
     const Case cases[] = {
-        {"a..b", {"a", "", "b"}}, {"a.", {"a"}},          {".", {""}},   {"", {}},
-        {".a", {"", "a"}},        {"a.b.c", {"a", "b", "c"}}, {"ab", {"ab"}}, {"..", {"", ""}},
+        {"a..b", {"a", "", "b"}},   {"a.", {"a"}},  {".", {""}},      {"", {}}, {".a", {"", "a"}},
+        {"a.b.c", {"a", "b", "c"}}, {"ab", {"ab"}}, {"..", {"", ""}},
     };
     for (const Case& c : cases) EXPECT_EQ(u_split_string(c.text, '.'), c.pieces) << '"' << c.text << '"';
 }
@@ -77,7 +77,7 @@ TEST(SplitString, ToVectorAppendsAndReturnsTheSameVector) {
     EXPECT_EQ(out, (std::vector<std::string>{"kept", "(I", ")V"}));
 }
 
-TEST(Affixes, StartsAndEndsWith) {
+TEST(StringAffixes, StartsAndEndsWith) {
     struct Case {
         const char* s;
         const char* affix;
@@ -85,9 +85,9 @@ TEST(Affixes, StartsAndEndsWith) {
         bool ends;
     };
     const Case cases[] = {
-        {"", "", true, true},           {"abc", "", true, true},       {"abc", "abc", true, true},
-        {"abc", "ab", true, false},     {"abc", "bc", false, true},    {"ab", "abc", false, false},
-        {"", "a", false, false},        {"aXa", "a", true, true},
+        {"", "", true, true},       {"abc", "", true, true},    {"abc", "abc", true, true},
+        {"abc", "ab", true, false}, {"abc", "bc", false, true}, {"ab", "abc", false, false},
+        {"", "a", false, false},    {"aXa", "a", true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(u_string_starts_with(c.s, c.affix), c.starts) << c.s << " / " << c.affix;
@@ -110,7 +110,7 @@ TEST(RelationKey, SignAndMagnitudeIncludingTheIntExtremes) {
     for (const Case& c : cases) EXPECT_EQ(uGetRelationLocalizationKeyByRelationValue(c.value), c.key);
 }
 
-TEST(WriteFile, CreatesTruncatesAndSkipsUnopenablePaths) {
+TEST(FileWrite, CreatesTruncatesAndSkipsUnopenablePaths) {
     tovo::test::TempDir dir;
     const std::string path = dir.write("out.bin", std::string(100, 'z'));
     const char bytes[] = {'a', '\0', 'b'};

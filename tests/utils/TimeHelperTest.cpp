@@ -49,7 +49,7 @@ tm march5th() {
     return date;
 }
 
-TEST(Clock, NowIsTheLocalTimeAndMillisecondsTheEpochClock) {
+TEST(WallClock, NowIsTheLocalTimeAndMillisecondsTheEpochClock) {
     ScopedTimeZone zone("XYZ-5");  // five hours east of UTC, no daylight saving
     const time_t before = time(nullptr);
     tm now = TimeHelper::GetNow();
@@ -107,8 +107,9 @@ TEST(FormatHHMM, DropsSecondsAndRejectsNonPositive) {
         bool logs;
     };
     const Case cases[] = {
-        {3661.f, "01:01", false}, {59.4f, "00:00", false}, {119.6f, "00:02", false}, {90000.f, "25:00", false},
-        {0.f, "00:00", true},     {-1.f, "00:00", true},   {NAN, "00:00", true},
+        {3661.f, "01:01", false},  {59.4f, "00:00", false}, {119.6f, "00:02", false},
+        {90000.f, "25:00", false}, {0.f, "00:00", true},    {-1.f, "00:00", true},
+        {NAN, "00:00", true},
     };
     for (const Case& c : cases) {
         eng::LogCapture log;
@@ -153,9 +154,15 @@ TEST(DatePattern, DateToStringPadsEachRun) {
         size_t assertions;
     };
     const Case cases[] = {
-        {nullptr, "2024.03.05", 0},  {"dd.MM.YY", "05.03.2024", 0}, {"hh:mm:ss", "09:07:03", 0},
-        {"D", "64", 0},              {"DDDD", "0064", 0},            {"Y", "2024", 0},
-        {"MMM", "003", 0},           {"d  M", "5  3", 0},            {"", "", 0},
+        {nullptr, "2024.03.05", 0},
+        {"dd.MM.YY", "05.03.2024", 0},
+        {"hh:mm:ss", "09:07:03", 0},
+        {"D", "64", 0},
+        {"DDDD", "0064", 0},
+        {"Y", "2024", 0},
+        {"MMM", "003", 0},
+        {"d  M", "5  3", 0},
+        {"", "", 0},
         {"YYYY-MM-dd", "20240305", 2},
     };
     const tm date = march5th();
