@@ -1,0 +1,185 @@
+// The download transfer over libcurl's easy interface, its write and progress callbacks.
+#include "helpers/DataProvider/DownloadTask.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include "engine/base/Log.h"
+#include "helpers/svh-utils/UtilsGeneric.h"
+
+namespace {
+
+// Receive buffer handed to the library: bigger blocks mean fewer write-and-flush calls per megabyte.
+constexpr long kReceiveBufferSize = 256 * 1024;
+// Only these schemes are fetched, for the first request and for any redirect.
+constexpr const char* kAllowedProtocols = "http,https";
+
+// Adapts the library's progress signature to DownloadProgress's. Called by libcurl: must not throw.
+int TransferInfo(void* task, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
+                 curl_off_t uploadNow) {
+    return DownloadTask::DownloadProgress(task, static_cast<double>(downloadTotal),
+                                          static_cast<double>(downloadNow), static_cast<double>(uploadTotal),
+                                          static_cast<double>(uploadNow));
+}
+
+// Whether the finished transfer counts as a success (see the rules in OnRun).
+bool TransferSucceeded(CURLcode result, bool codeRead, long responseCode, bool writeError) {
+    if (!codeRead) {
+        return false;
+    }
+    if (result != CURLE_OK) {
+        // The server refusing the range past a complete partial file means there is nothing left to get.
+        return result == CURLE_RANGE_ERROR && responseCode == 416;
+    }
+    if (writeError) {
+        return false;
+    }
+    return responseCode == 200 || responseCode == 206 || responseCode == 416;
+}
+
+}  // namespace
+
+bool DownloadTask::OpenLocalFile() {
+    const char* mode = "wb";
+    if (m_resume) {
+        if (FILE* partial = std::fopen(m_path.c_str(), "rb")) {
+            if (std::fseek(partial, 0, SEEK_END) == 0) {
+                const long size = std::ftell(partial);
+                m_resumeOffset = size > 0 ? static_cast<unsigned>(size) : 0;
+            }
+            std::fclose(partial);
+            mode = "ab";
+        }
+    }
+    m_file = std::fopen(m_path.c_str(), mode);
+    return m_file != nullptr;
+}
+
+void DownloadTask::OnRun() {
+    m_writeError = false;
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        eng::engineLog("Download %s: cannot create a transfer handle", m_url.c_str());
+        m_status = kStatusHandleFailed;
+        return;
+    }
+    const bool toFile = !m_path.empty();
+    if (toFile && !OpenLocalFile()) {
+        eng::engineLog("Download %s: cannot open %s", m_url.c_str(), m_path.c_str());
+        m_status = kStatusFileFailed;
+        curl_easy_cleanup(curl);
+        return;
+    }
+
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (m_stallTimeout != 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_stallTimeout));
+    }
+    curl_slist* headers = nullptr;
+    if (m_noCache) {
+        headers = curl_slist_append(headers, "Cache-Control: no-cache");
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
+    if (toFile) {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadTask::FlushFileBuffer);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadTask::FlushStringBuffer);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_response);
+    }
+    if (m_resumeOffset != 0) {
+        curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(m_resumeOffset));
+    }
+
+    m_status = kStatusRunning;
+    const CURLcode result = curl_easy_perform(curl);
+    long responseCode = 0;
+    const bool codeRead = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK;
+    const bool succeeded = TransferSucceeded(result, codeRead, responseCode, m_writeError);
+
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    if (m_file != nullptr) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+    if (!succeeded) {
+        if (result != CURLE_OK) {
+            eng::engineLog("Download %s failed: %s", m_url.c_str(),
+                           errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+        } else {
+            eng::engineLog("Download %s failed: HTTP %ld%s", m_url.c_str(), responseCode,
+                           m_writeError ? " (short write)" : "");
+        }
+        // A resumed file that could not be completed may be inconsistent: the next attempt starts over.
+        if (toFile && m_resumeOffset != 0) {
+            std::remove(m_path.c_str());
+        }
+    }
+    m_status = succeeded ? kStatusSucceeded : kStatusTransferFailed;
+}
+
+size_t DownloadTask::FlushFileBuffer(char* data, size_t size, size_t count, void* target) {
+    auto* task = static_cast<DownloadTask*>(target);
+    const size_t bytes = size * count;
+    size_t written = std::fwrite(data, 1, bytes, task->m_file);
+    if (std::fflush(task->m_file) != 0) {
+        written = 0;
+    }
+    if (written < bytes) {
+        task->m_writeError = true;
+    }
+    return written;
+}
+
+size_t DownloadTask::FlushStringBuffer(char* data, size_t size, size_t count, void* target) {
+    const size_t bytes = size * count;
+    try {
+        static_cast<std::string*>(target)->append(data, bytes);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return bytes;
+}
+
+int DownloadTask::DownloadProgress(void* task, double downloadTotal, double downloadNow, double /*uploadTotal*/,
+                                   double /*uploadNow*/) {
+    if (downloadTotal == 0.0) {
+        return 0;
+    }
+    auto* self = static_cast<DownloadTask*>(task);
+    const auto now = static_cast<unsigned>(UtilsGeneric::TimeInMilliseconds());
+    const double done = static_cast<double>(self->m_resumeOffset) + downloadNow;
+    const double total = static_cast<double>(self->m_resumeOffset) + downloadTotal;
+    const int percent = static_cast<int>(done / total * 100.0);
+    // The clock is kept in 32 bits: compare through the signed difference so a wrap does not matter.
+    const bool repeatDue = static_cast<int32_t>(now - self->m_nextProgressTime) >= 0;
+    if (percent != self->m_lastPercent || repeatDue) {
+        self->m_lastPercent = percent;
+        self->m_nextProgressTime = now + kProgressRepeatMs;
+        if (self->m_thread != nullptr) {
+            try {
+                self->m_thread->PostMessage(ThreadMsg::Progress, self,
+                                            reinterpret_cast<void*>(static_cast<intptr_t>(percent)));
+            } catch (const std::bad_alloc&) {
+                // A progress report lost to exhausted memory is not worth ending the transfer for.
+            }
+        }
+    }
+    return 0;
+}
