@@ -1,0 +1,147 @@
+// Starting and stopping the in-process Java VM (loaded with dlopen, so a missing JDK is a log line at
+// run time rather than a loader failure).
+#include "JavaRuntime.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/base/Log.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/JavaVM.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The VM handles SIGSEGV, SIGBUS, SIGFPE and SIGILL itself (null checks, safepoints, stack banging),
+// so the address sanitizer must leave those signals to it. LD_PRELOAD'ed clock fakes (tests under
+// libfaketime) come before the sanitizer's runtime in the library list. ASAN_OPTIONS still overrides.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:"
+           "verify_asan_link_order=0";
+}
+#endif
+
+namespace eng::java {
+namespace {
+
+constexpr const char* kTag = "java";
+
+enum class VMState { None, Running, Failed, Stopped };
+VMState s_state = VMState::None;
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string envOrEmpty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::string executableDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+using CreateJavaVMFn = jint (*)(JavaVM**, void**, void*);
+
+}  // namespace
+
+std::string findAppClassPath() {
+    const std::string fromEnv = envOrEmpty("TOVO_JAVA_CLASSPATH");
+    if (!fromEnv.empty()) return fromEnv;
+    const std::string dir = executableDir();
+    if (!dir.empty() && exists(dir + "/tovo-java.jar")) return dir + "/tovo-java.jar";
+    if (exists(TOVO_BUILD_JAVA_JAR)) return TOVO_BUILD_JAVA_JAR;
+    return {};
+}
+
+std::string findLibjvm() {
+    const std::string fromEnv = envOrEmpty("TOVO_LIBJVM");
+    if (!fromEnv.empty()) return fromEnv;
+    const std::string home = envOrEmpty("JAVA_HOME");
+    if (!home.empty() && exists(home + "/lib/server/libjvm.so")) return home + "/lib/server/libjvm.so";
+    if (exists(TOVO_BUILD_LIBJVM)) return TOVO_BUILD_LIBJVM;
+    return {};
+}
+
+JavaVM* startVM(const VMDesc& desc) {
+    if (s_state == VMState::Running) return JniHelper::getJavaVM();
+    if (s_state != VMState::None) return nullptr;
+
+    std::string classPath = desc.appClassPath.empty() ? findAppClassPath() : desc.appClassPath;
+    // Every entry must be there: a class path that names nothing would only fail later, class by class.
+    std::vector<std::string> entries{classPath};
+    entries.insert(entries.end(), desc.extraClassPath.begin(), desc.extraClassPath.end());
+    for (const std::string& entry : entries) {
+        if (!exists(entry)) {
+            systemLog(LogPriority::Warn, kTag, "no Java classes at '%s': running without Java", entry.c_str());
+            return nullptr;
+        }
+    }
+    for (const std::string& extra : desc.extraClassPath) classPath += ":" + extra;
+
+    const std::string libjvm = desc.libjvm.empty() ? findLibjvm() : desc.libjvm;
+    void* lib = libjvm.empty() ? nullptr : ::dlopen(libjvm.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+        systemLog(LogPriority::Warn, kTag, "cannot load the Java VM library '%s': %s: running without Java",
+                  libjvm.c_str(), libjvm.empty() ? "no JDK found" : ::dlerror());
+        return nullptr;
+    }
+    auto create = reinterpret_cast<CreateJavaVMFn>(::dlsym(lib, "JNI_CreateJavaVM"));
+    if (create == nullptr) {
+        systemLog(LogPriority::Warn, kTag, "'%s' has no JNI_CreateJavaVM: running without Java", libjvm.c_str());
+        ::dlclose(lib);
+        return nullptr;
+    }
+
+    const std::string dataDir = desc.dataDir.empty() ? FileUtils::getInstance()->getWritablePath() : desc.dataDir;
+    std::vector<std::string> options{
+        "-Djava.class.path=" + classPath,
+        "-Dtovo.dataDir=" + dataDir,
+        "-Djava.awt.headless=true",
+        "-Xrs",                    // the host keeps its own handling of SIGINT, SIGTERM and SIGQUIT
+        "-XX:+UseSerialGC",        // a small heap needs no GC threads per core
+        "-Xmx64m",
+        "-XX:TieredStopAtLevel=1", // quick start-up; the Java part does little work
+        "-XX:-UsePerfData",        // no hsperfdata files left in /tmp
+    };
+    options.insert(options.end(), desc.options.begin(), desc.options.end());
+    std::vector<JavaVMOption> vmOptions(options.size());
+    for (size_t i = 0; i < options.size(); ++i) vmOptions[i].optionString = options[i].data();
+
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = static_cast<jint>(vmOptions.size());
+    args.options = vmOptions.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+
+    JavaVM* vm = nullptr;
+    void* env = nullptr;
+    const jint rc = create(&vm, &env, &args);
+    if (rc != JNI_OK || vm == nullptr) {
+        s_state = VMState::Failed;
+        systemLog(LogPriority::Warn, kTag, "the Java VM did not start (error %d): running without Java",
+                  static_cast<int>(rc));
+        return nullptr;
+    }
+    // The library stays loaded for the life of the process, as the VM does.
+    s_state = VMState::Running;
+    JniHelper::setJavaVM(vm);
+    engineLog("Java VM started, class path %s", classPath.c_str());
+    return vm;
+}
+
+void stopVM() {
+    if (s_state != VMState::Running) return;
+    JavaVM* vm = JniHelper::getJavaVM();
+    JniHelper::setJavaVM(nullptr);
+    s_state = VMState::Stopped;
+    if (vm != nullptr) vm->DestroyJavaVM();
+}
+
+}  // namespace eng::java

@@ -1,0 +1,180 @@
+// Tests of the Java part's own logic: the pending-reminders file, the reminder service (replacing,
+// cancelling, falling due, missed reminders) and the desktop notifier's process start.
+package com.brevanta.lib;
+
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.util.ArrayList;
+import java.util.Comparator;
+import java.util.List;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+import java.util.concurrent.atomic.AtomicLong;
+import java.util.stream.Stream;
+
+public final class JavaPartTests {
+    private JavaPartTests() {}
+
+    // A display that records what it was asked to show.
+    static final class Recorder implements ReminderDisplay {
+        final List<Reminder> shown = new ArrayList<>();
+        final CountDownLatch first = new CountDownLatch(1);
+
+        @Override
+        public synchronized void show(Reminder r) {
+            shown.add(r);
+            first.countDown();
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        final Check t = new Check();
+        final Path root = Files.createTempDirectory("tovo-java-test");
+        try {
+            fileTests(t, root.resolve("file"));
+            serviceTests(t, root.resolve("service"));
+            notifierTests(t, root.resolve("notifier"));
+        } finally {
+            deleteTree(root);
+        }
+        System.exit(t.finish());
+    }
+
+    static void fileTests(Check t, Path dir) {
+        t.test("file: every text survives a round trip", () -> {
+            final PendingReminderFile f = new PendingReminderFile(dir.resolve("a").resolve(PendingReminderFile.FILE_NAME));
+            final List<Reminder> list = List.of(
+                    new Reminder("Доброе утро!tovoFitness", 1_783_321_200_000L, "Доброе утро!", "tovoFitness", ""),
+                    new Reminder("tab\there", 5L, "line\nbreak\r", "back\\slash \\t", "\\"));
+            f.save(list);
+            Check.equal(list, f.load());
+            Check.that(!Files.exists(f.path().resolveSibling(PendingReminderFile.FILE_NAME + ".tmp")), "temp file left");
+            final List<String> lines = Files.readAllLines(f.path(), StandardCharsets.UTF_8);
+            Check.equal(PendingReminderFile.HEADER, lines.get(0));
+            Check.equal(3, lines.size());
+        });
+        t.test("file: missing file loads as empty", () -> {
+            Check.equal(List.of(), new PendingReminderFile(dir.resolve("none.tsv")).load());
+        });
+        t.test("file: broken content is skipped, good lines kept", () -> {
+            final Path p = dir.resolve("broken.tsv");
+            Files.createDirectories(dir);
+            Files.writeString(p, PendingReminderFile.HEADER + "\n"
+                    + "12\tgood\tm\tt\te\n"
+                    + "x\tbad-due\tm\tt\te\n"
+                    + "13\ttoo\tfew\n"
+                    + "14\tbad\\qescape\tm\tt\te\n"
+                    + "15\t\tempty-id\tt\te\n"
+                    + "\n", StandardCharsets.UTF_8);
+            Check.equal(List.of(new Reminder("good", 12, "m", "t", "e")), new PendingReminderFile(p).load());
+            Files.writeString(p, "something else\n12\tgood\tm\tt\te\n", StandardCharsets.UTF_8);
+            Check.equal(List.of(), new PendingReminderFile(p).load());
+        });
+    }
+
+    static void serviceTests(Check t, Path dir) {
+        final long hour = 3_600_000L;
+        final AtomicLong now = new AtomicLong(1_000_000_000L);
+
+        t.test("service: push replaces the same identifier and is written to the file", () -> {
+            final PendingReminderFile f = new PendingReminderFile(dir.resolve("push").resolve(PendingReminderFile.FILE_NAME));
+            final ReminderService s = new ReminderService(f, new Recorder(), now::get);
+            s.push(2 * hour, "a", "first", "T", "");
+            s.push(hour, "b", "other", "T", "x");
+            s.push(3 * hour, "a", "second", "T", "");
+            s.flush();
+            final List<Reminder> expected = List.of(new Reminder("b", now.get() + hour, "other", "T", "x"),
+                                                    new Reminder("a", now.get() + 3 * hour, "second", "T", ""));
+            Check.equal(expected, s.pending());
+            Check.equal(expected, f.load());
+            s.close();
+        });
+        t.test("service: cancel one, an unknown one, then ALL", () -> {
+            final PendingReminderFile f = new PendingReminderFile(dir.resolve("cancel").resolve(PendingReminderFile.FILE_NAME));
+            final ReminderService s = new ReminderService(f, new Recorder(), now::get);
+            for (String id : List.of("a", "b", "c")) s.push(hour, id, id, "T", "");
+            Check.equal(1, s.cancel("b"));
+            Check.equal(0, s.cancel("nope"));
+            Check.equal(0, s.cancel("all"));  // only the exact word cancels everything
+            Check.equal(2, s.pending().size());
+            Check.equal(2, s.cancel("ALL"));
+            s.flush();
+            Check.equal(List.of(), f.load());
+            Check.that(Files.exists(f.path()), "file written after cancel");
+            s.close();
+        });
+        t.test("service: a due reminder is shown once and leaves the file", () -> {
+            final PendingReminderFile f = new PendingReminderFile(dir.resolve("due").resolve(PendingReminderFile.FILE_NAME));
+            final Recorder shown = new Recorder();
+            final ReminderService s = new ReminderService(f, shown, now::get);
+            s.push(30, "soon", "Время зарядки!", "tovoFitness", "");
+            s.push(hour, "later", "later", "tovoFitness", "");
+            s.push(20, "replaced", "old", "T", "");
+            s.push(hour, "replaced", "new", "T", "");  // the replaced timer must not fire
+            s.push(10, "cancelled", "x", "T", "");
+            s.cancel("cancelled");
+            Check.that(shown.first.await(10, TimeUnit.SECONDS), "due reminder shown");
+            Thread.sleep(100);
+            synchronized (shown) {
+                Check.equal(1, shown.shown.size());
+                Check.equal("Время зарядки!", shown.shown.get(0).message());
+            }
+            s.flush();
+            Check.equal(List.of("later", "replaced"), f.load().stream().map(Reminder::id).toList());
+            s.close();
+        });
+        t.test("service: reminders missed while not running are dropped at load", () -> {
+            final PendingReminderFile f = new PendingReminderFile(dir.resolve("missed").resolve(PendingReminderFile.FILE_NAME));
+            f.save(List.of(new Reminder("past", now.get() - 1, "m", "t", ""),
+                           new Reminder("future", now.get() + hour, "m", "t", "")));
+            final Recorder shown = new Recorder();
+            final ReminderService s = new ReminderService(f, shown, now::get);
+            Check.equal(List.of("future"), s.pending().stream().map(Reminder::id).toList());
+            s.flush();
+            Check.equal(List.of("future"), f.load().stream().map(Reminder::id).toList());
+            s.close();
+            Check.equal(0, shown.shown.size());
+        });
+        t.test("service: an unwritable directory is logged and memory kept", () -> {
+            final Path blocker = dir.resolve("blocker");
+            Files.createDirectories(dir);
+            Files.writeString(blocker, "a file where the directory should be");
+            final ReminderService s = new ReminderService(
+                    new PendingReminderFile(blocker.resolve(PendingReminderFile.FILE_NAME)), new Recorder(), now::get);
+            s.push(hour, "a", "m", "t", "");
+            s.flush();
+            Check.equal(1, s.pending().size());
+            s.close();
+        });
+    }
+
+    static void notifierTests(Check t, Path dir) {
+        t.test("notifier: texts reach the program verbatim, without a shell", () -> {
+            Files.createDirectories(dir);
+            final Path out = dir.resolve("args.txt");
+            final Path script = dir.resolve("notify-send");
+            Files.writeString(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + out + ".part'\n"
+                    + "mv '" + out + ".part' '" + out + "'\n");
+            Files.setPosixFilePermissions(script, PosixFilePermissions.fromString("rwx------"));
+            final String title = "-n $(touch " + dir.resolve("pwned") + ")";
+            final String message = "Зарядка; `touch " + dir.resolve("pwned") + "` && echo \"hi\"";
+            new DesktopNotifier(script).show(new Reminder("id", 0, message, title, ""));
+            for (int i = 0; i < 500 && !Files.exists(out); ++i) Thread.sleep(10);
+            Check.equal(List.of("--app-name=tovosport", "--", title, message), Files.readAllLines(out, StandardCharsets.UTF_8));
+            Check.that(!Files.exists(dir.resolve("pwned")), "a reminder's text ran as a command");
+        });
+        t.test("notifier: a missing program shows nothing and does not throw", () -> {
+            new DesktopNotifier(dir.resolve("no-such-program")).show(new Reminder("id", 0, "m", "t", ""));
+            new DesktopNotifier(null).show(new Reminder("id", 0, "m", "t", ""));
+        });
+    }
+
+    static void deleteTree(Path root) throws Exception {
+        if (!Files.exists(root)) return;
+        try (Stream<Path> walk = Files.walk(root)) {
+            for (Path p : walk.sorted(Comparator.reverseOrder()).toList()) Files.deleteIfExists(p);
+        }
+    }
+}
