@@ -40,9 +40,10 @@ private:
         void* userData;
     };
 
-    explicit Sound(Speaker& speaker) : m_speaker(speaker) {}
+    explicit Sound(Speaker& speaker);
     // A new stream of mono frames at `outputRate` over this sound's data; null when it cannot be decoded.
-    std::unique_ptr<FrameSource> openStream(unsigned outputRate) const;
+    // Kit lock held.
+    std::unique_ptr<FrameSource> openStream(unsigned outputRate);
     // Tells every listener whose mask has `event` about `channel`; kit lock held.
     void notify(unsigned event, Channel* channel);
 
@@ -55,6 +56,7 @@ private:
     unsigned m_sourceRate = 0;
     int m_sourceChannels = 0;
     double m_duration = 0.0;
+    std::unique_ptr<FrameSource> m_spare;  // the decoder that checked the data, kept for the first play
     std::vector<ListenerEntry> m_listeners;
     int m_notifyDepth = 0;               // > 0 while listeners are being walked
     bool m_releaseRequested = false;     // released during a walk: destroyed once the walk is over

@@ -37,7 +37,7 @@ private:
     friend class Speaker;
     enum class State { Free, Playing, Stopping };
 
-    Channel() = default;
+    Channel();
     // Ends the channel (kit lock held): notifies the sound's listeners, then frees the channel.
     void finish();
 

@@ -63,6 +63,8 @@ public:
     // The open output backend, or null while closed (tests reach the capture backend through it).
     Output* getOutput() const { return m_output.get(); }
     Channel* getChannel(int index) const;
+    // The Java VM given to createSpeaker (null on the desktop).
+    JavaVM* getJavaVM() const { return m_vm; }
 
 private:
     friend Speaker* createSpeaker(JavaVM* vm);
@@ -76,6 +78,8 @@ private:
     void mixBlock(int16_t* out, size_t frames);
     Channel* findFreeChannel();
     bool owns(const Sound* sound) const;
+    // Frees a released sound once no walk over its listeners is in progress. Kit lock held.
+    void settle(Sound* sound);
     void destroySound(Sound* sound);
 
     JavaVM* m_vm;  // the Java VM of the process; the desktop backends need none

@@ -1,0 +1,30 @@
+// The SDL output: the desktop's audio device in real time; SDL's device thread is the audio thread.
+#pragma once
+
+#include <SDL2/SDL_audio.h>
+
+#include "hss/backends/Output.h"
+
+namespace hss {
+
+// Opens the default device for 16-bit samples at the asked frequency (SDL converts when the device
+// differs). SDL_AUDIODRIVER chooses the driver ("dummy" in tests).
+class SdlOutput final : public Output {
+public:
+    ~SdlOutput() override { stop(); }
+
+    const char* name() const override { return "sdl"; }
+    bool start(const OutputFormat& format, SampleSource& source) override;
+    void pause() override;
+    void resume() override;
+    void stop() override;
+
+private:
+    static void pull(void* self, Uint8* stream, int bytes);
+
+    SampleSource* m_source = nullptr;
+    SDL_AudioDeviceID m_device = 0;
+    unsigned m_channels = 1;
+};
+
+}  // namespace hss
