@@ -3,9 +3,11 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <type_traits>
 
 #include "engine/base/Log.h"
 #include "helpers/svh-utils/UtilsGeneric.h"
@@ -17,13 +19,7 @@ constexpr long kReceiveBufferSize = 256 * 1024;
 // Only these schemes are fetched, for the first request and for any redirect.
 constexpr const char* kAllowedProtocols = "http,https";
 
-// Adapts the library's progress signature to DownloadProgress's. Called by libcurl: must not throw.
-int TransferInfo(void* task, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
-                 curl_off_t uploadNow) {
-    return DownloadTask::DownloadProgress(task, static_cast<double>(downloadTotal),
-                                          static_cast<double>(downloadNow), static_cast<double>(uploadTotal),
-                                          static_cast<double>(uploadNow));
-}
+static_assert(std::is_same_v<curl_off_t, int64_t>, "TransferInfo must match the library's callback type");
 
 // Whether the finished transfer counts as a success (see the rules in OnRun).
 bool TransferSucceeded(CURLcode result, bool codeRead, long responseCode, bool writeError) {
@@ -82,10 +78,12 @@ void DownloadTask::OnRun() {
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    if (m_stallTimeout != 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_stallTimeout));
-    }
+    // The transfer callback runs for memory downloads too, for the stall watch; it reports no progress.
+    m_stalled = false;
+    m_receivedAtLastChange = -1;
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &DownloadTask::TransferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_slist* headers = nullptr;
     if (m_noCache) {
         headers = curl_slist_append(headers, "Cache-Control: no-cache");
@@ -94,9 +92,6 @@ void DownloadTask::OnRun() {
     if (toFile) {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadTask::FlushFileBuffer);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &TransferInfo);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadTask::FlushStringBuffer);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &m_response);
@@ -119,7 +114,9 @@ void DownloadTask::OnRun() {
     }
 
     if (!succeeded) {
-        if (result != CURLE_OK) {
+        if (m_stalled) {
+            eng::engineLog("Download %s failed: nothing received for %u s", m_url.c_str(), m_stallTimeout);
+        } else if (result != CURLE_OK) {
             eng::engineLog("Download %s failed: %s", m_url.c_str(),
                            errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
         } else {
@@ -132,6 +129,29 @@ void DownloadTask::OnRun() {
         }
     }
     m_status = succeeded ? kStatusSucceeded : kStatusTransferFailed;
+}
+
+int DownloadTask::TransferInfo(void* task, int64_t downloadTotal, int64_t downloadNow, int64_t uploadTotal,
+                               int64_t uploadNow) {
+    auto* self = static_cast<DownloadTask*>(task);
+    if (self->m_stallTimeout != 0) {
+        // A monotonic clock: setting the wall clock must not fake or hide a stall.
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        if (downloadNow != self->m_receivedAtLastChange) {
+            self->m_receivedAtLastChange = downloadNow;
+            self->m_lastChangeTime = now;
+        } else if (now - self->m_lastChangeTime >= static_cast<int64_t>(self->m_stallTimeout) * 1000) {
+            self->m_stalled = true;
+            return 1;
+        }
+    }
+    if (self->m_path.empty()) {
+        return 0;
+    }
+    return DownloadProgress(task, static_cast<double>(downloadTotal), static_cast<double>(downloadNow),
+                            static_cast<double>(uploadTotal), static_cast<double>(uploadNow));
 }
 
 size_t DownloadTask::FlushFileBuffer(char* data, size_t size, size_t count, void* target) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -85,10 +86,19 @@ public:
     int m_lastPercent = -1;
     Callback m_callback;
     // Seconds without a received byte after which the transfer is abandoned (the connection time-out
-    // covers only connecting).
+    // covers only connecting); 0 waits for ever.
     unsigned m_stallTimeout = kDefaultStallTimeout;
 
 private:
     // Opens m_path ("wb", or "ab" past the partial file when resuming); false when it cannot be opened.
     bool OpenLocalFile();
+    // The library's periodic transfer callback (at least about once a second, even when nothing
+    // arrives): watches for a stall, then reports progress of file downloads. Nonzero aborts.
+    static int TransferInfo(void* task, int64_t downloadTotal, int64_t downloadNow, int64_t uploadTotal,
+                            int64_t uploadNow);
+
+    // Stall watch: the amount received at the last change and the monotonic milliseconds then.
+    int64_t m_receivedAtLastChange = -1;
+    int64_t m_lastChangeTime = 0;
+    bool m_stalled = false;
 };
