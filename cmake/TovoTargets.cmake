@@ -22,11 +22,16 @@ function(tovo_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    # The test environment (TOVO_SOURCE_DIR, TOVO_BINARY_DIR, TOVO_AUDIO=null, SDL_AUDIODRIVER=dummy) is set by
+    # tests/support/TestMain.cpp, so a binary run by hand behaves as under ctest.
+    set(props TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
-        ENVIRONMENT "TOVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVO_BINARY_DIR=${PROJECT_BINARY_DIR};TOVO_AUDIO=null;SDL_AUDIODRIVER=dummy")
+        PROPERTIES ${props})
 endfunction()
 
 # tovo_bench(FIGURE SOURCES ... LIBS ...): builds bench-FIGURE, run by scripts/bench.
