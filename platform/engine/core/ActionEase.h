@@ -32,9 +32,10 @@ public:
     void update(float t) override;
     ActionInterval* getInnerAction() const { return m_inner; }
     virtual float ease(float t) const = 0;
+    // Wraps `action` (retained); false, with an assertion line, for null.
+    bool initWithAction(ActionInterval* action);
 
 protected:
-    bool initWithAction(ActionInterval* action);
 
     ActionInterval* m_inner = nullptr;  // retained
 };

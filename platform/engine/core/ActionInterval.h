@@ -36,6 +36,7 @@ public:
     void stop() override;
     void step(float dt) override;
     void update(float t) override;
+    bool isDone() const override;
     size_t size() const { return m_actions.size(); }
 
 private:

@@ -47,7 +47,6 @@ private:
     };
     struct TargetInfo {
         size_t live = 0;
-        bool paused = false;
     };
     void removeAt(size_t index);
     void compact();

@@ -5,6 +5,7 @@
 #include "engine/base/Math.h"
 #include "engine/core/Ref.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,8 +66,8 @@ public:
 
     void setClockMode(ClockMode mode);
     ClockMode getClockMode() const { return m_clockMode; }
-    // Seconds on the director's clock (also the trace's "t").
-    double getTotalTime() const { return m_totalTime; }
+    // Seconds on the director's clock (also the trace's "t"); any thread may read it.
+    double getTotalTime() const { return m_totalTime.load(std::memory_order_relaxed); }
     uint64_t getTotalFrames() const { return m_totalFrames; }
     // dt of the last frame.
     double getDeltaTime() const { return m_deltaTime; }
@@ -145,7 +146,7 @@ private:
 
     ClockMode m_clockMode = ClockMode::Virtual;
     double m_animationInterval = 1.0 / 60.0;
-    double m_totalTime = 0.0;
+    std::atomic<double> m_totalTime{0.0};  // read by the trace from any thread
     double m_deltaTime = 0.0;
     uint64_t m_totalFrames = 0;
     double m_lastFrameWall = -1.0;   // real mode: steady-clock seconds at the previous frame

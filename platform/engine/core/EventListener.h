@@ -5,6 +5,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 

@@ -88,6 +88,7 @@ private:
 
     std::string m_viewName;
     Size m_frameSize;
+    Size m_requestedDesignSize;  // as set; FIXED_WIDTH/FIXED_HEIGHT recompute one side of m_designSize
     Size m_designSize;
     ResolutionPolicy m_policy = ResolutionPolicy::UNKNOWN;
     float m_scaleX = 1.f;

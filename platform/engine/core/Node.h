@@ -214,8 +214,11 @@ public:
     void unscheduleAllCallbacks();
 
     // Freezes the node's actions, scheduled callbacks and event listeners (not its children's).
+    // Leaving the stage pauses a node and entering resumes it.
     virtual void pause();
     virtual void resume();
+    // True between pause() and resume().
+    bool isPaused() const { return m_paused; }
 
     // ---- Drawing --------------------------------------------------------------------------------
     // Draws the subtree: children with negative local z first, then this node, then the other children.
@@ -267,6 +270,7 @@ private:
     uint32_t m_dirtyFlags = kFlagTransformDirty | kFlagContentSizeDirty | kFlagOpacityDirty;
 
     bool m_running = false;
+    bool m_paused = false;
     bool m_transitionFinished = false;
 };
 

@@ -42,8 +42,8 @@ public:
     void unscheduleAll();
     bool isScheduled(const std::string& key, const void* target) const;
 
-    // Paused callbacks keep their elapsed time and go on where they stood when resumed. Callbacks
-    // scheduled for a paused target start paused.
+    // Paused callbacks keep their elapsed time and go on where they stood when resumed. The pause
+    // applies to the callbacks the target has; later ones follow their own `paused` argument.
     void pauseTarget(const void* target);
     void resumeTarget(const void* target);
     bool isTargetPaused(const void* target) const;
@@ -77,8 +77,6 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Entry> m_pending;  // scheduled during an update
     std::unordered_map<const void*, int> m_liveCount;
-    std::unordered_map<const void*, bool> m_pausedTargets;
-    uint64_t m_nextOrder = 0;
     bool m_updating = false;
     bool m_hasDead = false;
 };

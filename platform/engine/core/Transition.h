@@ -22,7 +22,8 @@ public:
     bool isFinished() const { return m_finished; }
 
     // Director hooks: `start` sets the outgoing scene (may be null) and runs the start steps; `step`
-    // advances by dt and answers true once the duration is over; `finish` runs the end steps.
+    // advances by dt and answers true once the duration is over; `finish` runs the end steps (the
+    // director makes the incoming scene the running one first).
     void start(Scene* outgoing);
     bool step(double dt);
     void finish();
@@ -32,8 +33,10 @@ public:
 protected:
     TransitionScene() = default;
     bool initWithDuration(float duration, Scene* incoming);
-    // Called after each step and at start with the progress 0..1.
+    // Called at start and after each step with the progress 0..1.
     virtual void onProgress(float progress);
+    // Called when the transition ends, before the outgoing scene exits.
+    virtual void onFinish();
 
 private:
     RefPtr<Scene> m_inScene;
@@ -55,6 +58,7 @@ public:
 protected:
     TransitionCrossFade() = default;
     void onProgress(float progress) override;
+    void onFinish() override;
 };
 
 }  // namespace eng
