@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 
@@ -25,6 +26,7 @@ TEST(StringFormat, AppendHasNoLimitAndSkipsFailedFormatting) {
     EXPECT_EQ(target, "head:" + longText + "|42");
 
     // A wide character outside the C locale's range cannot be converted, so formatting fails.
+    std::setlocale(LC_CTYPE, "C");
     std::string untouched = "keep";
     u_string_append_format(untouched, "%ls", L"\u0100");
     EXPECT_EQ(untouched, "keep");
