@@ -30,7 +30,8 @@ protected:
 
 // One message from the worker to the owning thread; copied by value.
 struct ThreadMsg {
-    enum ECode {
+    // A fixed underlying type: a receiver may meet codes outside this list and must be able to say so.
+    enum ECode : int {
         TaskDone = 1,       // task: the task whose OnRun returned; data: null
         MarkerReached = 2,  // task: null; data: null (a null queue entry was taken)
         Progress = 3,       // task: the running task; data: the percentage 0..100 as an integer
