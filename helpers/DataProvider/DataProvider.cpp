@@ -171,7 +171,7 @@ void DataProvider::OnAssetsLoaded() {}
 bool DataProvider::CreateDirTree(const char* path) {
     const std::string fixed = FixFileName(path);
     std::vector<std::string> missing;
-    struct stat info{};
+    struct stat info {};
     for (size_t slash = fixed.find('/'); slash != std::string::npos; slash = fixed.find('/', slash + 1)) {
         if (slash == 0) {
             continue;
@@ -192,7 +192,8 @@ bool DataProvider::CreateDirTree(const char* path) {
     return true;
 }
 
-bool DataProvider::WriteDataToFile(const char* fileName, const void* data, size_t size, const char* /*unused*/) {
+bool DataProvider::WriteDataToFile(const char* fileName, const void* data, size_t size,
+                                   const char* /*unused*/) {
     const std::string name = fileName != nullptr ? fileName : "";
     const std::string target =
         !name.empty() && name[0] == '/' ? name : eng::FileUtils::getInstance()->getWritablePath() + name;

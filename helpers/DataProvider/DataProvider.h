@@ -37,8 +37,8 @@ public:
     // Creates a download of `url` into the file `path` (null or empty: into memory, where resume is not
     // possible) and queues it for the next dispatch step. `connectTimeout` is in seconds, 0 meaning 20.
     // The returned task stays owned by the provider until its final callback has returned. Main thread.
-    DownloadTask* GetAsset(const std::string& url, const char* path, bool resume, DownloadTask::Callback callback,
-                           unsigned connectTimeout = 0);
+    DownloadTask* GetAsset(const std::string& url, const char* path, bool resume,
+                           DownloadTask::Callback callback, unsigned connectTimeout = 0);
 
     // The dispatch step: hands pending requests to the worker, then handles the worker's messages
     // (progress and final callbacks, listener, delegate) with no lock held. Main thread.

@@ -177,8 +177,8 @@ size_t DownloadTask::FlushStringBuffer(char* data, size_t size, size_t count, vo
     return bytes;
 }
 
-int DownloadTask::DownloadProgress(void* task, double downloadTotal, double downloadNow, double /*uploadTotal*/,
-                                   double /*uploadNow*/) {
+int DownloadTask::DownloadProgress(void* task, double downloadTotal, double downloadNow,
+                                   double /*uploadTotal*/, double /*uploadNow*/) {
     if (downloadTotal == 0.0) {
         return 0;
     }

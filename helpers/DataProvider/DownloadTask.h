@@ -26,15 +26,15 @@ class DownloadTask final : public CThreadTask {
 public:
     // Kinds of request (m_type).
     static constexpr int kTypePlain = 0;
-    static constexpr int kTypeVersionRequest = 11223;  // the body goes to the provider's version check
+    static constexpr int kTypeVersionRequest = 11223;    // the body goes to the provider's version check
     static constexpr int kTypeDelegateProgress = 11224;  // the provider forwards progress to its delegate
 
     // Values of m_status.
     static constexpr int kStatusCreated = -1;
     static constexpr int kStatusRunning = 0;
     static constexpr int kStatusSucceeded = 1;
-    static constexpr int kStatusFileFailed = 2;      // the local file could not be opened
-    static constexpr int kStatusHandleFailed = 3;    // the transfer handle could not be created
+    static constexpr int kStatusFileFailed = 2;    // the local file could not be opened
+    static constexpr int kStatusHandleFailed = 3;  // the transfer handle could not be created
     static constexpr int kStatusTransferFailed = 4;
 
     // Default of m_stallTimeout: a transfer that receives nothing for this long is abandoned.
@@ -73,8 +73,8 @@ public:
     // Written on the worker, read by the owning thread while handling Progress messages.
     std::atomic<int> m_status{kStatusCreated};
     std::string m_url;
-    std::string m_path;  // empty: the body goes into m_response
-    std::string m_extra;  // a further request string, always empty
+    std::string m_path;              // empty: the body goes into m_response
+    std::string m_extra;             // a further request string, always empty
     unsigned m_connectTimeout = 20;  // seconds
     bool m_resume = false;
     bool m_noCache = false;  // send "Cache-Control: no-cache"

@@ -21,12 +21,9 @@ TEST(DataProviderFiles, FileNamesAndTheirFolders) {
         const char* fixed;
         const char* folder;
     } cases[] = {
-        {"a\\b\\c.txt", "a/b/c.txt", "a\\b\\c.txt"},
-        {"dir/sub/file", "dir/sub/file", "dir/sub"},
-        {"/abs/file", "/abs/file", "/abs"},
-        {"plain", "plain", "plain"},
-        {"trailing/", "trailing/", "trailing"},
-        {"", "", ""},
+        {"a\\b\\c.txt", "a/b/c.txt", "a\\b\\c.txt"}, {"dir/sub/file", "dir/sub/file", "dir/sub"},
+        {"/abs/file", "/abs/file", "/abs"},          {"plain", "plain", "plain"},
+        {"trailing/", "trailing/", "trailing"},      {"", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -41,15 +38,9 @@ TEST(DataProviderFiles, DurationsAndRanges) {
         bool result;
         int min, max;  // -1: left as it was
     } cases[] = {
-        {"1m30-2m", true, 90, 120},
-        {"45", true, 45, 45},
-        {"30", true, 30, 30},
-        {"2m", true, 120, 120},
-        {"1m30", true, 90, 90},
-        {"10-1m", true, 10, 60},
-        {"1-2-3", false, 1, 2},
-        {"", false, -1, -1},
-        {nullptr, false, -1, -1},
+        {"1m30-2m", true, 90, 120}, {"45", true, 45, 45},   {"30", true, 30, 30},
+        {"2m", true, 120, 120},     {"1m30", true, 90, 90}, {"10-1m", true, 10, 60},
+        {"1-2-3", false, 1, 2},     {"", false, -1, -1},    {nullptr, false, -1, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -91,7 +82,8 @@ TEST(DataProviderFiles, WriteDataToFileSaysWhetherTheBytesReachedTheFile) {
         std::optional<std::string> stored;  // checked at `where` when set
         std::string where;
     } cases[] = {
-        {"absolute path", temp.file("out.bin"), bytes.data(), bytes.size(), true, bytes, temp.file("out.bin")},
+        {"absolute path", temp.file("out.bin"), bytes.data(), bytes.size(), true, bytes,
+         temp.file("out.bin")},
         {"missing folders are made", temp.file("new/deep/out.bin"), bytes.data(), bytes.size(), true, bytes,
          temp.file("new/deep/out.bin")},
         {"relative to the data folder", "saves/slot.bin", bytes.data(), bytes.size(), true, bytes,

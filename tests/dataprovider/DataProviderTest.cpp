@@ -59,8 +59,8 @@ TEST(DataProviderSetup, GetAssetFillsTheRequestWithItsDefaults) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         eng::LogCapture log;
-        DownloadTask* task = provider.GetAsset("http://127.0.0.1:1/x", c.path, c.resume, [](DownloadTask*, int) {},
-                                               c.timeout);
+        DownloadTask* task = provider.GetAsset(
+            "http://127.0.0.1:1/x", c.path, c.resume, [](DownloadTask*, int) {}, c.timeout);
         EXPECT_EQ(log.assertionCount(), c.assertions);
         ASSERT_EQ(provider.m_pending.size(), index + 1);
         EXPECT_EQ(provider.m_pending.back(), task);
@@ -83,7 +83,9 @@ TEST(DataProviderSetup, GetAssetFillsTheRequestWithItsDefaults) {
 }
 
 // Dispatch with the worker stopped, so that the test alone decides which messages are waiting.
-class DataProviderDispatch : public ::testing::Test, public IDataProviderDelegate, public IDownloadTaskListener {
+class DataProviderDispatch : public ::testing::Test,
+                             public IDataProviderDelegate,
+                             public IDownloadTaskListener {
 protected:
     void SetUp() override {
         m_provider.m_worker->Stop();
@@ -106,7 +108,9 @@ protected:
     void OnDownloadProgress(int percent, bool downloading) override {
         m_events.push_back("delegate " + std::to_string(percent) + (downloading ? " true" : " false"));
     }
-    void OnDownloadTaskFinished(DownloadTask* task) override { m_events.push_back("listener " + task->m_url); }
+    void OnDownloadTaskFinished(DownloadTask* task) override {
+        m_events.push_back("listener " + task->m_url);
+    }
 
     DataProvider m_provider;
     std::vector<std::string> m_events;
@@ -123,7 +127,8 @@ TEST_F(DataProviderDispatch, ANothingStepDoesNothing) {
 }
 
 TEST_F(DataProviderDispatch, HandlesEachMessageInOrderWithoutLosingTheRest) {
-    DownloadTask* forwarded = makeTask("forwarded", DownloadTask::kTypeDelegateProgress, DownloadTask::kStatusRunning);
+    DownloadTask* forwarded =
+        makeTask("forwarded", DownloadTask::kTypeDelegateProgress, DownloadTask::kStatusRunning);
     DownloadTask* plain = makeTask("plain", DownloadTask::kTypePlain, DownloadTask::kStatusRunning);
     DownloadTask* finished = makeTask("finished", DownloadTask::kTypePlain, DownloadTask::kStatusSucceeded);
     CThread& worker = *m_provider.m_worker;

@@ -77,15 +77,20 @@ TEST_F(DownloadTaskTest, EachOutcomeHasItsStatusAndFileOnDisk) {
         {"fresh download", m_nginx.url("data.bin"), std::nullopt, false, 1, m_body},
         {"fresh download replaces an old file", m_nginx.url("data.bin"), "old contents", false, 1, m_body},
         {"resume continues the partial file", m_nginx.url("data.bin"), firstPart, true, 1, m_body},
-        {"resume without a partial file starts fresh", m_nginx.url("data.bin"), std::nullopt, true, 1, m_body},
+        {"resume without a partial file starts fresh", m_nginx.url("data.bin"), std::nullopt, true, 1,
+         m_body},
         {"resume of a complete file: nginx answers 416", m_nginx.url("data.bin"), m_body, true, 1, m_body},
         {"416 naming the size leaves the file alone", m_faults.url("/416"), m_body, true, 1, m_body},
         {"416 without a range reads as a range error", m_faults.url("/416-bare"), m_body, true, 1, m_body},
-        {"fresh 404 keeps what it wrote", m_faults.url("/missing"), std::nullopt, false, 4, FaultServer::kErrorPage},
-        {"resumed 404 deletes the partial file", m_nginx.url("missing.bin"), firstPart, true, 4, std::nullopt},
+        {"fresh 404 keeps what it wrote", m_faults.url("/missing"), std::nullopt, false, 4,
+         FaultServer::kErrorPage},
+        {"resumed 404 deletes the partial file", m_nginx.url("missing.bin"), firstPart, true, 4,
+         std::nullopt},
         {"dropped connection keeps a fresh part", m_faults.url("/drop"), std::nullopt, false, 4, half},
-        {"dropped connection deletes a resumed file", m_faults.url("/drop"), firstPart, true, 4, std::nullopt},
-        {"server ignoring the range deletes the file", m_faults.url("/full"), firstPart, true, 4, std::nullopt},
+        {"dropped connection deletes a resumed file", m_faults.url("/drop"), firstPart, true, 4,
+         std::nullopt},
+        {"server ignoring the range deletes the file", m_faults.url("/full"), firstPart, true, 4,
+         std::nullopt},
         {"stall in the body keeps a fresh part", m_faults.url("/stall-body"), std::nullopt, false, 4, half},
         {"no answer at all", m_faults.url("/stall"), std::nullopt, false, 4, ""},
     };
@@ -123,7 +128,8 @@ TEST_F(DownloadTaskTest, ResumeCountsTheBytesOnDiskAsDone) {
             resumeOffset = task->m_resumeOffset;
         }
     });
-    ASSERT_TRUE(tovo::test::pumpUntil(m_provider, [&] { return !percents.empty() && percents.back() >= 66; }));
+    ASSERT_TRUE(
+        tovo::test::pumpUntil(m_provider, [&] { return !percents.empty() && percents.back() >= 66; }));
     m_faults.release();
     ASSERT_TRUE(tovo::test::pumpUntil(m_provider, [&] { return finalStatus != -99; }));
     EXPECT_EQ(finalStatus, 1);
@@ -153,7 +159,8 @@ TEST_F(DownloadTaskTest, AnUnopenableFileStopsBeforeAnyRequest) {
     // A path below a regular file cannot be opened, whoever runs the test.
     const std::string blocker = m_temp.write("plain-file", "x");
     eng::LogCapture log;
-    const DownloadRecord record = runDownload(m_provider, m_faults.url("/full"), (blocker + "/x.bin").c_str(), false);
+    const DownloadRecord record =
+        runDownload(m_provider, m_faults.url("/full"), (blocker + "/x.bin").c_str(), false);
     ASSERT_TRUE(record.finished);
     EXPECT_EQ(record.finalStatus, 2);
     EXPECT_TRUE(record.percents.empty());
@@ -164,12 +171,14 @@ TEST_F(DownloadTaskTest, AnUnopenableFileStopsBeforeAnyRequest) {
 TEST_F(DownloadTaskTest, NoCacheHeaderIsSentOnlyWhenAsked) {
     for (const bool noCache : {false, true}) {
         SCOPED_TRACE(noCache ? "no-cache" : "default");
-        const DownloadRecord record = runDownload(m_provider, m_faults.url("/full"), nullptr, false,
-                                                  [noCache](DownloadTask& task) { task.m_noCache = noCache; });
+        const DownloadRecord record =
+            runDownload(m_provider, m_faults.url("/full"), nullptr, false,
+                        [noCache](DownloadTask& task) { task.m_noCache = noCache; });
         ASSERT_TRUE(record.finished);
         EXPECT_EQ(record.finalStatus, 1);
         ASSERT_FALSE(m_faults.requests().empty());
-        EXPECT_EQ(m_faults.requests().back().find("\r\nCache-Control: no-cache\r\n") != std::string::npos, noCache);
+        EXPECT_EQ(m_faults.requests().back().find("\r\nCache-Control: no-cache\r\n") != std::string::npos,
+                  noCache);
     }
 }
 
@@ -224,7 +233,9 @@ TEST(DownloadProgress, ReportsChangesAndRepeatsOnlyAfterTheInterval) {
     CThread worker;  // not started: its message list is only read here
     DownloadTask task;
     task.m_thread = &worker;
-    const auto farFuture = [] { return static_cast<unsigned>(UtilsGeneric::TimeInMilliseconds()) + 3'600'000u; };
+    const auto farFuture = [] {
+        return static_cast<unsigned>(UtilsGeneric::TimeInMilliseconds()) + 3'600'000u;
+    };
     const auto past = [] { return static_cast<unsigned>(UtilsGeneric::TimeInMilliseconds()) - 1u; };
     const struct {
         const char* name;

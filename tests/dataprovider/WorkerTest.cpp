@@ -22,7 +22,8 @@ public:
         ++m_runs;
         m_ranOn = m_thread;
         if (m_postsProgress) {
-            m_thread->PostMessage(ThreadMsg::Progress, this, reinterpret_cast<void*>(static_cast<intptr_t>(m_id)));
+            m_thread->PostMessage(ThreadMsg::Progress, this,
+                                  reinterpret_cast<void*>(static_cast<intptr_t>(m_id)));
         }
     }
 

@@ -11,18 +11,19 @@
 namespace tovo::test {
 
 struct DownloadRecord {
-    bool finished = false;       // the final call came before the time limit
-    int finalStatus = -99;       // status seen by the final call
+    bool finished = false;  // the final call came before the time limit
+    int finalStatus = -99;  // status seen by the final call
     int finalCalls = 0;
     int finalArgument = -1;
-    std::vector<int> percents;   // progress calls (status 0) in order
+    std::vector<int> percents;  // progress calls (status 0) in order
     unsigned resumeOffset = 0;
-    std::string response;        // body of a download into memory
+    std::string response;  // body of a download into memory
 };
 
 // `path` null: into memory. `prepare` may adjust the task before it is handed to the worker.
 DownloadRecord runDownload(DataProvider& provider, const std::string& url, const char* path, bool resume,
-                           const std::function<void(DownloadTask&)>& prepare = {}, unsigned connectTimeout = 0);
+                           const std::function<void(DownloadTask&)>& prepare = {},
+                           unsigned connectTimeout = 0);
 
 // Steps the dispatch until `done` holds or about a minute has passed; returns `done()`.
 bool pumpUntil(DataProvider& provider, const std::function<bool()>& done);

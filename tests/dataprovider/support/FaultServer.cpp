@@ -2,8 +2,8 @@
 #include "support/FaultServer.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,8 +44,8 @@ FaultServer::FaultServer(std::string body) : m_body(std::move(body)) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 8) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -163,8 +163,8 @@ void FaultServer::answer(int client) {
         const std::string status = from == 0 ? "200 OK" : "206 Partial Content";
         std::vector<std::string> headers;
         if (from != 0) {
-            headers.push_back("Content-Range: bytes " + std::to_string(from) + "-" + std::to_string(m_body.size() - 1) +
-                              "/" + std::to_string(m_body.size()));
+            headers.push_back("Content-Range: bytes " + std::to_string(from) + "-" +
+                              std::to_string(m_body.size() - 1) + "/" + std::to_string(m_body.size()));
         }
         sendAll(client, head(status, headers, rest.size()) + rest.substr(0, rest.size() / 2));
         if (path == "/hold" && waitForClose(client, true)) {
@@ -178,8 +178,8 @@ void FaultServer::answer(int client) {
     } else if (path == "/full") {
         sendAll(client, head("200 OK", {}, m_body.size()) + m_body);
     } else if (path == "/416") {
-        sendAll(client, head("416 Range Not Satisfiable", {"Content-Range: bytes */" + std::to_string(m_body.size())},
-                             kErrorPage.size()) +
+        sendAll(client, head("416 Range Not Satisfiable",
+                             {"Content-Range: bytes */" + std::to_string(m_body.size())}, kErrorPage.size()) +
                             kErrorPage);
     } else if (path == "/416-bare") {
         sendAll(client, head("416 Range Not Satisfiable", {}, kErrorPage.size()) + kErrorPage);

@@ -48,7 +48,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& logFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
@@ -105,8 +106,8 @@ LocalNginx::LocalNginx(std::filesystem::path dir, Scheme scheme) : m_dir(std::mo
             m_error = "cannot prepare the configuration";
             continue;
         }
-        const pid_t pid = spawn({kNginx, "-p", m_dir.string() + "/", "-c", (m_dir / "nginx.conf").string(), "-e",
-                                 (m_dir / "error.log").string()},
+        const pid_t pid = spawn({kNginx, "-p", m_dir.string() + "/", "-c", (m_dir / "nginx.conf").string(),
+                                 "-e", (m_dir / "error.log").string()},
                                 log);
         if (pid < 0) {
             m_error = std::string("cannot run ") + kNginx;
@@ -147,11 +148,11 @@ std::string LocalNginx::url(const std::string& file) const {
 }
 
 bool LocalNginx::makeCertificate() {
-    const int status = runProcess({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                                   "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", (m_dir / "key.pem").string(),
-                                   "-out", (m_dir / "cert.pem").string()},
-                                  (m_dir / "openssl-output.log").string());
+    const int status = runProcess(
+        {kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+         "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+         (m_dir / "key.pem").string(), "-out", (m_dir / "cert.pem").string()},
+        (m_dir / "openssl-output.log").string());
     if (status != 0) {
         m_error = "openssl could not make the certificate";
         return false;
