@@ -168,6 +168,13 @@ TEST_F(DownloadTaskTest, AnUnopenableFileStopsBeforeAnyRequest) {
     EXPECT_TRUE(log.contains("cannot open"));
 }
 
+TEST_F(DownloadTaskTest, AFullDiskFailsTheDownload) {
+    // Every block fits the stream's buffer; the loss shows when the block is flushed.
+    const DownloadRecord record = runDownload(m_provider, m_nginx.url("data.bin"), "/dev/full", false);
+    ASSERT_TRUE(record.finished);
+    EXPECT_EQ(record.finalStatus, 4);
+}
+
 TEST_F(DownloadTaskTest, NoCacheHeaderIsSentOnlyWhenAsked) {
     for (const bool noCache : {false, true}) {
         SCOPED_TRACE(noCache ? "no-cache" : "default");

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/Loopback.h"
+
 namespace tovo::test {
 
 namespace {
@@ -36,6 +38,7 @@ size_t rangeStart(const std::string& request) {
 const std::string FaultServer::kErrorPage = "<html><body>no</body></html>\n";
 
 FaultServer::FaultServer(std::string body) : m_body(std::move(body)) {
+    bypassProxiesForLoopback();
     if (::pipe2(m_stopPipe, O_CLOEXEC) != 0 || ::pipe2(m_releasePipe, O_CLOEXEC) != 0) {
         return;
     }

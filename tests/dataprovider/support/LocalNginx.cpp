@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+#include "support/Loopback.h"
+
 namespace tovo::test {
 
 namespace {
@@ -92,6 +94,7 @@ int freeLoopbackPort() {
 }
 
 LocalNginx::LocalNginx(std::filesystem::path dir, Scheme scheme) : m_dir(std::move(dir)), m_scheme(scheme) {
+    bypassProxiesForLoopback();
     std::error_code ec;
     std::filesystem::create_directories(docRoot(), ec);
     std::filesystem::create_directories(m_dir / "temp", ec);
