@@ -1,0 +1,93 @@
+// The launch's reminders through the real VM and the app's Java part: one cancel of everything, then
+// the week's pushes, leaving exactly one week in the pending-reminders file however often it runs.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "BridgeFixture.h"
+#include "Classes/LocaManager.h"
+#include "PendingRemindersFile.h"
+#include "engine/base/Trace.h"
+#include "engine/services/FileUtils.h"
+#include "helpers/platform/android/jni/NotificationHelper.h"
+#include "java/support/TestJvm.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using tovo::test::BridgeFixture;
+
+tovo::test::TestJvm* const kJvm =
+    static_cast<tovo::test::TestJvm*>(::testing::AddGlobalTestEnvironment(new tovo::test::TestJvm()));
+
+constexpr const char* kHandler = "com/brevanta/lib/NotifyHandler";
+
+class WeeklyRemindersTest : public BridgeFixture {
+protected:
+    void SetUp() override {
+        BridgeFixture::SetUp();
+        eng::FileUtils::getInstance()->setWritablePath(kJvm->dataDir());
+        LocaManager::getInstance()->setLangCode("en", "");
+        JavaCall* use = m_manager->GetMethod(kHandler, "setDataDir", "(Ljava/lang/String;)V", true);
+        ASSERT_TRUE(use && use->Run(args({eng::String::create(m_dir.path().string())}), nullptr));
+    }
+
+    void TearDown() override {
+        JavaCall* reset = m_manager->GetMethod(kHandler, "setDataDir", "(Ljava/lang/String;)V", true);
+        EXPECT_TRUE(reset && reset->Run(args({eng::String::create(kJvm->dataDir())}), nullptr));
+        BridgeFixture::TearDown();
+    }
+
+    void flushJava() {
+        JavaCall* flush = m_manager->GetMethod(kHandler, "flush", "()V", true);
+        ASSERT_TRUE(flush && flush->Run(nullptr, nullptr));
+    }
+
+    tovo::test::TempDir m_dir;
+};
+
+TEST_F(WeeklyRemindersTest, LaunchesLeaveExactlyOneWeekPending) {
+    std::set<std::string> texts;
+    for (const char* key : {"NOTIFY_SUN", "NOTIFY_MON", "NOTIFY_TUE", "NOTIFY_WED", "NOTIFY_THU", "NOTIFY_FRI",
+                            "NOTIFY_SUT"})
+        texts.insert(g_locaMgr->getValue(key));
+
+    eng::trace::Capture trace;
+    const int64_t before = static_cast<int64_t>(std::time(nullptr)) * 1000;
+    ScheduleWeeklyReminders();
+    ScheduleWeeklyReminders();  // a second launch replaces the week, it adds nothing
+    flushJava();
+
+    const auto cancels = trace.ofKind("notify.cancel");
+    ASSERT_EQ(cancels.size(), 2u);
+    for (const std::string& line : cancels) EXPECT_NE(line.find(R"("id":"ALL","sent":true)"), std::string::npos) << line;
+    const auto pushes = trace.ofKind("notify.push");
+    ASSERT_TRUE(pushes.size() == 12u || pushes.size() == 14u) << pushes.size();
+    for (const std::string& line : pushes) EXPECT_NE(line.find(R"("sent":true)"), std::string::npos) << line;
+    for (const std::string& line : trace.ofKind("java.call")) EXPECT_NE(line.find(R"("ok":true)"), std::string::npos);
+
+    std::string header;
+    const auto pending = tovo::test::readPendingReminders(m_dir.file("pending-reminders.tsv"), &header);
+    EXPECT_EQ(header, tovo::test::kPendingRemindersHeader);
+    ASSERT_EQ(pending.size(), pushes.size() / 2);
+    const int64_t day = 24 * 3600 * 1000;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const auto& r = pending[i];
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(r.id, r.message + "tovoFitness");
+        EXPECT_EQ(r.title, "tovoFitness");
+        EXPECT_EQ(r.extra, "");
+        EXPECT_EQ(texts.count(r.message), 1u);
+        if (i == 0) {
+            EXPECT_GT(r.dueMillis, before);
+            EXPECT_LE(r.dueMillis, before + day + 3600 * 1000);
+        } else {
+            const int64_t gap = r.dueMillis - pending[i - 1].dueMillis;
+            EXPECT_TRUE(gap >= day - 3600 * 1000 && gap <= day + 3600 * 1000) << gap;
+            EXPECT_NE(r.message, pending[i - 1].message);
+        }
+    }
+}
+
+}  // namespace
