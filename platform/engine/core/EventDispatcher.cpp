@@ -261,9 +261,9 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
             auto* l = static_cast<EventListenerTouchOneByOne*>(listener.get());
             event.setCurrentTarget(l->m_node);
             const bool claimed = l->onTouchBegan(touch.get(), &event);
-            if (claimed && l->m_registered) {
-                l->m_claimed.push_back(touch);
-                if (l->m_swallow) break;
+            if (claimed) {
+                if (l->m_registered) l->m_claimed.push_back(touch);
+                if (l->m_swallow) break;  // even if it removed itself: it took the touch
             }
             if (event.isStopped()) break;
         }

@@ -88,8 +88,14 @@ void GLView::updateDesignResolution() {
     m_scaleY = static_cast<float>(sy);
     const double viewW = designW * sx;
     const double viewH = designH * sy;
-    m_viewPortRect = Rect(static_cast<float>((frameW - viewW) / 2), static_cast<float>((frameH - viewH) / 2),
-                          static_cast<float>(viewW), static_cast<float>(viewH));
+    // SHOW_ALL and NO_BORDER centre the design area. The fixed policies round one side up, so the area
+    // overhangs the frame by less than a unit: keep it at the frame's origin, where frame (0, bottom)
+    // is design (0, 0).
+    const bool fixed = m_policy == ResolutionPolicy::FIXED_WIDTH || m_policy == ResolutionPolicy::FIXED_HEIGHT;
+    const double originX = fixed ? 0.0 : (frameW - viewW) / 2;
+    const double originY = fixed ? 0.0 : (frameH - viewH) / 2;
+    m_viewPortRect = Rect(static_cast<float>(originX), static_cast<float>(originY), static_cast<float>(viewW),
+                          static_cast<float>(viewH));
 }
 
 Size GLView::getVisibleSize() const {

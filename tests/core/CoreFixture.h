@@ -1,0 +1,119 @@
+// Shared fixture for the engine core tests: a fresh director with a headless 640x1136 view on the
+// virtual clock at 30 fps, and nodes that write their lifecycle calls into a journal.
+#pragma once
+
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace eng {
+// The core only forward-declares the renderer; core tests draw into this recorder.
+class Renderer {
+public:
+    std::vector<std::string> drawn;  // names of the nodes drawn, in order
+};
+}  // namespace eng
+
+namespace tovo::test {
+
+// Lifecycle calls in order, as "name.call".
+struct Journal {
+    std::vector<std::string> entries;
+    void add(const std::string& name, const char* call) { entries.push_back(name + "." + call); }
+    std::vector<std::string> take() { return std::exchange(entries, {}); }
+};
+
+// A layer that records its lifecycle, its destruction and its drawing.
+class TracedLayer : public eng::Layer {
+public:
+    static TracedLayer* create(const std::string& name, Journal* journal) {
+        auto* layer = new TracedLayer(name, journal);
+        layer->init();
+        layer->autorelease();
+        return layer;
+    }
+    ~TracedLayer() override { m_journal->add(m_label, "dtor"); }
+
+    void onEnter() override {
+        eng::Layer::onEnter();
+        m_journal->add(m_label, "enter");
+    }
+    void onEnterTransitionDidFinish() override {
+        eng::Layer::onEnterTransitionDidFinish();
+        m_journal->add(m_label, "enterDone");
+    }
+    void onExitTransitionDidStart() override {
+        m_journal->add(m_label, "exitStart");
+        eng::Layer::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        m_journal->add(m_label, "exit");
+        eng::Layer::onExit();
+    }
+    void cleanup() override {
+        m_journal->add(m_label, "cleanup");
+        eng::Layer::cleanup();
+    }
+    void draw(eng::Renderer& renderer, const eng::AffineTransform&, uint32_t) override {
+        renderer.drawn.push_back(m_label);
+    }
+
+private:
+    TracedLayer(std::string label, Journal* journal) : m_label(std::move(label)), m_journal(journal) {}
+    std::string m_label;
+    Journal* m_journal;
+};
+
+// A node that draws its name, for drawing-order checks.
+class NamedNode : public eng::Node {
+public:
+    static NamedNode* create(const std::string& name) {
+        auto* node = new NamedNode();
+        node->setName(name);
+        node->autorelease();
+        return node;
+    }
+    void draw(eng::Renderer& renderer, const eng::AffineTransform&, uint32_t) override {
+        renderer.drawn.push_back(getName());
+    }
+};
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        director()->reset();
+        auto* view = eng::HeadlessGLView::create("test", eng::Size(640, 1136));
+        view->setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FIXED_WIDTH);
+        director()->setOpenGLView(view);
+        director()->setAnimationInterval(1.0 / 30.0);
+    }
+    void TearDown() override { director()->reset(); }
+
+    static eng::Director* director() { return eng::Director::getInstance(); }
+
+    // Makes `scene` the running scene (one frame).
+    static void runScene(eng::Scene* scene) {
+        director()->replaceScene(scene);
+        director()->mainLoop();
+    }
+    // A running scene holding a traced layer; returns the layer.
+    static TracedLayer* runTracedLevel(const std::string& name, Journal& journal) {
+        auto* scene = eng::Scene::create();
+        auto* layer = TracedLayer::create(name, &journal);
+        scene->addChild(layer);
+        runScene(scene);
+        return layer;
+    }
+    static void frames(uint64_t n) { director()->runFrames(n); }
+
+    // Outlives TearDown, which destroys the scenes that write to it.
+    Journal journal;
+};
+
+}  // namespace tovo::test
