@@ -1,0 +1,92 @@
+// Command-line parsing for the desktop host.
+#include "HostOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace eng::host {
+namespace {
+
+bool parseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+}  // namespace
+
+std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& error) {
+    HostOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            o.showHelp = true;
+        } else if (arg == "--headless") {
+            o.display = HostOptions::Display::Headless;
+        } else if (arg == "--windowed") {
+            o.display = HostOptions::Display::Windowed;
+        } else if (arg == "--out") {
+            if (!value(o.outDir)) return std::nullopt;
+        } else if (arg == "--script") {
+            if (!value(o.scriptFile)) return std::nullopt;
+        } else if (arg == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (arg == "--settings") {
+            if (!value(o.settingsFile)) return std::nullopt;
+        } else if (arg == "--resources") {
+            if (!value(o.resourceRoot)) return std::nullopt;
+        } else if (arg == "--trace") {
+            if (!value(o.traceFile)) return std::nullopt;
+        } else if (arg == "--seconds" || arg == "--size") {
+            if (!value(v)) return std::nullopt;
+            if (arg == "--seconds") {
+                if (!parseNumber(v.c_str(), o.seconds) || o.seconds <= 0.0 || o.seconds > 86400.0) {
+                    error = "--seconds needs a positive number of seconds";
+                    return std::nullopt;
+                }
+            } else {
+                int w = 0, h = 0;
+                char tail = 0;
+                if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 ||
+                    h > 8192) {
+                    error = "--size needs WIDTHxHEIGHT in pixels, e.g. 1080x1920";
+                    return std::nullopt;
+                }
+                o.width = w;
+                o.height = h;
+            }
+        } else {
+            error = "unknown option " + arg;
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+std::string hostUsage(const char* program) {
+    return std::string("usage: ") + program +
+           " [options]\n"
+           "  --windowed | --headless  show a window, or run in virtual time without one\n"
+           "                           (default: a window when a display exists)\n"
+           "  --out DIR                headless output: trace.jsonl, audio.wav, screenshots (default out)\n"
+           "  --script FILE            scripted session, one command per line:\n"
+           "                             at SECONDS tap X Y | key back | background | foreground |\n"
+           "                             screenshot NAME | quit\n"
+           "  --seconds N              length of a headless run in virtual seconds (default 30)\n"
+           "  --size WxH               frame size in pixels (default 640x1136)\n"
+           "  --data-dir DIR           the user's data directory\n"
+           "  --settings FILE          the user-defaults file\n"
+           "  --resources DIR          where the resource search paths start\n"
+           "  --trace FILE             write the trace of observable effects to FILE\n";
+}
+
+}  // namespace eng::host

@@ -1,0 +1,37 @@
+// The desktop host's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace eng::host {
+
+struct HostOptions {
+    enum class Display { Auto, Windowed, Headless };
+    Display display = Display::Auto;
+    // Headless output folder: trace.jsonl, audio.wav and the screenshots go here.
+    std::string outDir = "out";
+    // Scripted session (timed taps, keys, background/foreground, screenshots); empty for none.
+    std::string scriptFile;
+    // Virtual seconds a headless run lasts when its script does not quit earlier.
+    double seconds = 30.0;
+    // The user's data directory and the user-defaults file; empty for the defaults.
+    std::string dataDir;
+    std::string settingsFile;
+    // Directory the resource search paths start from; empty: the working directory.
+    std::string resourceRoot;
+    // Trace file; in headless runs OUT/trace.jsonl when empty.
+    std::string traceFile;
+    // Frame size in pixels.
+    int width = 640;
+    int height = 1136;
+    bool showHelp = false;
+};
+
+// Parses argv; an unknown or malformed option gives nullopt and writes the reason to `error`.
+std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& error);
+
+// Usage text for --help.
+std::string hostUsage(const char* program);
+
+}  // namespace eng::host

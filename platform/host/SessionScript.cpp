@@ -1,0 +1,65 @@
+// Parsing of scripted sessions.
+#include "SessionScript.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace eng::host {
+namespace {
+
+bool validName(const std::string& name) {
+    return !name.empty() && name.size() <= 64 &&
+           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& text, std::string& error) {
+    std::vector<ScriptCommand> commands;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string at;
+        if (!(words >> at)) continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        };
+        ScriptCommand c;
+        c.line = number;
+        std::string verb;
+        if (at != "at" || !(words >> c.at >> verb) || c.at < 0.0) return fail("expected 'at SECONDS COMMAND'");
+        if (verb == "tap") {
+            c.kind = ScriptCommand::Kind::Tap;
+            if (!(words >> c.x >> c.y)) return fail("tap needs X Y in design units");
+        } else if (verb == "key") {
+            c.kind = ScriptCommand::Kind::Key;
+            if (!(words >> c.argument) || c.argument != "back") return fail("only 'key back' is known");
+        } else if (verb == "background") {
+            c.kind = ScriptCommand::Kind::Background;
+        } else if (verb == "foreground") {
+            c.kind = ScriptCommand::Kind::Foreground;
+        } else if (verb == "screenshot") {
+            c.kind = ScriptCommand::Kind::Screenshot;
+            // The name becomes a file name inside the output folder: letters, digits, '-' and '_' only.
+            if (!(words >> c.argument) || !validName(c.argument)) return fail("screenshot needs a plain NAME");
+        } else if (verb == "quit") {
+            c.kind = ScriptCommand::Kind::Quit;
+        } else {
+            return fail("unknown command '" + verb + "'");
+        }
+        std::string extra;
+        if (words >> extra) return fail("unexpected '" + extra + "'");
+        commands.push_back(std::move(c));
+    }
+    std::stable_sort(commands.begin(), commands.end(),
+                     [](const ScriptCommand& a, const ScriptCommand& b) { return a.at < b.at; });
+    return commands;
+}
+
+}  // namespace eng::host

@@ -1,0 +1,31 @@
+// Scripted sessions: timed taps, keys, background/foreground, screenshots and quit, in virtual time.
+//
+// One command per line, '#' starts a comment:
+//   at 2.5 tap 320 568        a touch down and up at a design point
+//   at 4 key back             the back key pressed and released
+//   at 6 background           the app goes to the background (frames stop, sound suspends)
+//   at 8 foreground           and comes back
+//   at 9 screenshot selector  writes OUT/selector.png
+//   at 12 quit                ends the session
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace eng::host {
+
+struct ScriptCommand {
+    enum class Kind { Tap, Key, Background, Foreground, Screenshot, Quit };
+    double at = 0.0;
+    Kind kind = Kind::Quit;
+    float x = 0.f, y = 0.f;  // tap
+    std::string argument;    // key name or screenshot name
+    int line = 0;
+};
+
+// Parses a script's text; commands come back ordered by time (stable for equal times). A bad line gives
+// nullopt and the reason, with its line number, in `error`.
+std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& text, std::string& error);
+
+}  // namespace eng::host
