@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/core/ActionInterval.h"
+#include "engine/core/Application.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Transition.h"
 
@@ -275,4 +276,49 @@ TEST_F(CoreTest, FixedWidthDesignResolutionAndFramePointConversion) {
 
     director()->setContentScaleFactor(1.9406172f);
     EXPECT_EQ(director()->getContentScaleFactor(), 1.9406172f);
+}
+
+namespace {
+
+// Launches a scene that ends the app after `seconds`; records the calls the base makes.
+class TestApp : public Application {
+public:
+    TestApp(bool launches, double seconds) : m_launches(launches), m_seconds(seconds) {}
+    void initGLContextAttrs() override {
+        calls.push_back("attrs");
+        GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8});
+    }
+    bool applicationDidFinishLaunching() override {
+        calls.push_back("launched");
+        if (!m_launches) return false;
+        auto* scene = Scene::create();
+        scene->scheduleOnce([](float) { Director::getInstance()->end(); }, static_cast<float>(m_seconds), "quit");
+        Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    std::vector<std::string> calls;
+
+private:
+    bool m_launches;
+    double m_seconds;
+};
+
+}  // namespace
+
+TEST_F(CoreTest, ApplicationRunsFramesUntilTheDirectorEnds) {
+    {
+        TestApp app(true, 2.0);
+        EXPECT_EQ(Application::getInstance(), &app);
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"attrs", "launched"}));
+        EXPECT_EQ(director()->getTotalFrames(), 60u);  // the scene starts in frame 1, which counts
+        EXPECT_EQ(director()->getRunningScene(), nullptr);
+        EXPECT_EQ(GLView::getGLContextAttrs().stencilBits, 8);
+    }
+    EXPECT_EQ(Application::getInstance(), nullptr);
+
+    TestApp failing(false, 0.0);
+    EXPECT_EQ(failing.run(), 1);
 }
