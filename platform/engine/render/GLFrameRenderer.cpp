@@ -1,7 +1,6 @@
 // Frame drawing for the director and the statistics overlay.
 #include "engine/render/GLFrameRenderer.h"
 
-#include "engine/core/GLView.h"
 #include "engine/core/Node.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Label.h"
@@ -37,10 +36,7 @@ void GLFrameRenderer::drawFrame(Node* scene) {
     ++m_framesDrawn;
 }
 
-void GLFrameRenderer::renderFrame(Node* scene) {
-    drawFrame(scene);
-    if (GLView* view = Director::getInstance()->getOpenGLView()) view->swapBuffers();
-}
+void GLFrameRenderer::renderFrame(Node* scene) { drawFrame(scene); }
 
 void GLFrameRenderer::queueStats() {
     // Frame time: the director's clock step in virtual time, the wall clock between drawn frames else.

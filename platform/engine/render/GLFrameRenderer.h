@@ -1,5 +1,6 @@
 // The director's frame renderer over GL: clears the screen, visits the scene into the render queue,
-// adds the frame-statistics overlay when the director shows it, executes the queue and presents.
+// adds the frame-statistics overlay when the director shows it and executes the queue (the director
+// then presents the frame through its view).
 // Main thread, GL context current.
 #pragma once
 
@@ -19,9 +20,8 @@ public:
     // Makes it the director's frame renderer.
     static void install();
 
-    // Draws `scene` (may be null: a cleared frame) and presents it through the director's view.
+    // Draws `scene` (may be null: a cleared frame) into the back buffer.
     void renderFrame(Node* scene) override;
-    // Draws `scene` into the back buffer without presenting (screenshots read it afterwards).
     void drawFrame(Node* scene);
 
     // Colour the screen is cleared to before each frame (opaque black by default).

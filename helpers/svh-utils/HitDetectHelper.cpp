@@ -1,0 +1,146 @@
+// Pixel hit test through a one-pixel render target placed as a window onto the screen's lower-left pixel.
+#include "helpers/svh-utils/HitDetectHelper.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+
+#include <GLES2/gl2.h>
+
+using namespace eng;
+
+RenderTexture* HitDetectHelper::_sharedRenderTexture = nullptr;
+HitDetectHelper::HitDetectHelperNode* HitDetectHelper::_helperNode = nullptr;
+
+// ---- HitDetectHelperNode ------------------------------------------------------------------------
+
+HitDetectHelper::HitDetectHelperNode::HitDetectHelperNode() : m_pixelRead(false), m_pixelPoint(0.f, 0.f) {}
+
+HitDetectHelper::HitDetectHelperNode::~HitDetectHelperNode() = default;
+
+HitDetectHelper::HitDetectHelperNode* HitDetectHelper::HitDetectHelperNode::create(const Vec2& point) {
+    auto* node = new HitDetectHelperNode();
+    if (!node->init(point)) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+bool HitDetectHelper::HitDetectHelperNode::init(const Vec2& point) {
+    m_pixelPoint = point;
+    reset();
+    return Node::init();
+}
+
+void HitDetectHelper::HitDetectHelperNode::reset() {
+    m_pixelRead = false;
+    for (uint8_t& byte : m_pixel) byte = 0;
+}
+
+void HitDetectHelper::HitDetectHelperNode::readPixel() {
+    m_pixelRead = true;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<GLint>(m_pixelPoint.x), static_cast<GLint>(m_pixelPoint.y), 1, 1, GL_RGBA,
+                 GL_UNSIGNED_BYTE, m_pixel);
+}
+
+uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(unsigned int i) const { return i < 4 ? m_pixel[i] : 0; }
+
+void HitDetectHelper::HitDetectHelperNode::draw(Renderer& renderer, const AffineTransform&, uint32_t) {
+    m_renderCommand.init(getGlobalZOrder());
+    m_renderCommand.func = [this] { readPixel(); };
+    renderer.addCommand(m_renderCommand);
+}
+
+bool HitDetectHelper::HitDetectHelperNode::getPixelRead() const { return m_pixelRead; }
+
+void HitDetectHelper::HitDetectHelperNode::setPixelRead(bool pixelRead) { m_pixelRead = pixelRead; }
+
+Vec2 HitDetectHelper::HitDetectHelperNode::getPixelPoint() const { return m_pixelPoint; }
+
+void HitDetectHelper::HitDetectHelperNode::setPixelPoint(const Vec2& point) { m_pixelPoint = point; }
+
+// ---- hitTest ------------------------------------------------------------------------------------
+
+namespace {
+
+// A stand-alone copy of a batched picture: the batch draws its children itself, so the picture cannot
+// be drawn alone. Beside the texture rectangle, rotated flag and content size, the copy takes what the
+// answer depends on: scale, flips, visibility, displayed opacity and colour, blending.
+Sprite* standAloneCopy(Sprite* sprite) {
+    Sprite* copy = Sprite::createWithTexture(sprite->getTexture(), sprite->getTextureRect(),
+                                             sprite->isTextureRectRotated());
+    copy->setContentSize(sprite->getContentSize());
+    copy->setScale(sprite->getScaleX(), sprite->getScaleY());
+    copy->setFlippedX(sprite->isFlippedX());
+    copy->setFlippedY(sprite->isFlippedY());
+    copy->setVisible(sprite->isVisible());
+    copy->setOpacity(sprite->getDisplayedOpacity());
+    copy->setColor(sprite->getDisplayedColor());
+    copy->setBlendFunc(sprite->getBlendFunc());
+    return copy;
+}
+
+}  // namespace
+
+bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
+    if (!sprite) {
+        ENG_ASSERT_LOG();
+        return false;
+    }
+    Renderer* renderer = Renderer::getInstance();
+
+    if (!_sharedRenderTexture) {
+        _sharedRenderTexture = RenderTexture::create(1, 1);
+        if (!_sharedRenderTexture) return false;  // no GL context: logged by the target
+        _sharedRenderTexture->retain();
+        _sharedRenderTexture->setKeepMatrix(true);
+        _sharedRenderTexture->setAutoDraw(false);
+        const Size winSize = Director::getInstance()->getWinSize();
+        const Viewport screen = renderer->screenViewport();
+        _sharedRenderTexture->setVirtualViewport(
+            Vec2(0.f, 0.f), Rect(0.f, 0.f, winSize.width, winSize.height),
+            Rect(0.f, 0.f, static_cast<float>(screen.width), static_cast<float>(screen.height)));
+    }
+    if (!_helperNode) {
+        _helperNode = HitDetectHelperNode::create(Vec2(0.f, 0.f));
+        _helperNode->retain();
+    } else {
+        _helperNode->reset();
+    }
+
+    _sharedRenderTexture->beginWithClear(0.f, 0.f, 0.f, 0.f);
+
+    Sprite* picture = sprite->getBatchNode() ? standAloneCopy(sprite) : sprite;
+
+    const Vec2 position = picture->getPosition();
+    const Vec2 anchor = picture->getAnchorPoint();
+    const float rotation = picture->getRotation();
+    const float skewX = picture->getSkewX();
+    const float skewY = picture->getSkewY();
+
+    picture->setAnchorPoint(Vec2(0.f, 0.f));
+    picture->setPosition(Vec2(-point.x, -point.y));
+    picture->setRotation(0.f);
+    picture->setSkewX(0.f);
+    picture->setSkewY(0.f);
+
+    const AffineTransform current = AffineTransform::identity();
+    picture->visit(*renderer, current, 0);
+    _helperNode->visit(*renderer, current, 0);
+
+    picture->setAnchorPoint(anchor);
+    picture->setPosition(position);
+    picture->setRotation(rotation);
+    picture->setSkewX(skewX);
+    picture->setSkewY(skewY);
+
+    _sharedRenderTexture->end();
+    renderer->render();
+
+    for (unsigned i = 0; i < 4; ++i) {
+        if (_helperNode->getPixelValue(i) != 0) return true;
+    }
+    return false;
+}

@@ -1,0 +1,74 @@
+// The headless SDL view: design resolution on a real GL surface, drawing only requested frames in
+// virtual time, and the frame-statistics overlay.
+#include "RenderTestSupport.h"
+
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/render/GLFrameRenderer.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screenshot.h"
+
+using namespace eng;
+using tovo::test::GLTest;
+
+class ViewTest : public GLTest {};
+
+TEST_F(ViewTest, HeadlessViewHasAGlContextAndTheFixedWidthDesign) {
+    SDLGLView* view = tovo::test::headlessView();
+    EXPECT_TRUE(view->isHeadless());
+    EXPECT_TRUE(view->isOpenGLReady());
+    EXPECT_EQ(view->getDrawableSize(), Size(640.f, 1136.f));
+    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(640.f, 1136.f));
+    EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(640.f, 1136.f));
+    const Viewport screen = Renderer::getInstance()->screenViewport();
+    EXPECT_EQ(screen, (Viewport{0, 0, 640, 1136}));
+}
+
+TEST_F(ViewTest, DesignAreaSpansTheFrameWidth) {
+    // A wider design maps to the same frame: 320 design units across 640 pixels, 568 up.
+    SDLGLView* view = tovo::test::headlessView();
+    view->setDesignResolutionSize(320.f, 568.f, ResolutionPolicy::FIXED_WIDTH);
+    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(320.f, 568.f));
+    Scene* root = Scene::create();
+    LayerColor* top = LayerColor::create(Color4B{0, 255, 0, 255}, 320.f, 10.f);
+    top->setPosition(0.f, 558.f);  // the top ten design units
+    root->addChild(top);
+    const Image frame = drawFrame(root);
+    EXPECT_EQ(at(frame, 5, 1130), (Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(at(frame, 635, 1117), (Color4B{0, 255, 0, 255}));
+    EXPECT_EQ(at(frame, 5, 1110), (Color4B{0, 0, 0, 255}));
+}
+
+TEST_F(ViewTest, VirtualTimeDrawsOnlyRequestedFrames) {
+    Director* director = Director::getInstance();
+    director->setAnimationInterval(1.0 / 30.0);
+    director->setDrawEveryFrame(false);
+    director->runWithScene(Scene::create());
+    GLFrameRenderer* frames = GLFrameRenderer::getInstance();
+    const uint64_t before = frames->getFramesDrawn();
+    director->runFor(10.0);
+    EXPECT_EQ(frames->getFramesDrawn(), before);
+    director->requestDraw();
+    director->runFrames(3);
+    EXPECT_EQ(frames->getFramesDrawn(), before + 1);
+    director->setDrawEveryFrame(true);
+    director->runFrames(3);
+    EXPECT_EQ(frames->getFramesDrawn(), before + 4);
+}
+
+TEST_F(ViewTest, FrameStatisticsOverlayCanBeSwitchedOff) {
+    Scene* root = Scene::create();
+    auto litInCorner = [&] {
+        const Image frame = drawFrame(root);
+        int lit = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 300; ++x) lit += at(frame, x, y).r > 0;
+        }
+        return lit;
+    };
+    Director::getInstance()->setDisplayStats(true);
+    EXPECT_GT(litInCorner(), 50);
+    Director::getInstance()->setDisplayStats(false);
+    EXPECT_EQ(litInCorner(), 0);
+}
