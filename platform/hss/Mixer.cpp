@@ -1,6 +1,5 @@
 // The speaker's mixing: the audio thread pulls blocks of every running channel summed into 16 bits.
 #include <algorithm>
-#include <cmath>
 #include <mutex>
 
 #include "hss/FrameSource.h"
@@ -9,11 +8,10 @@
 namespace hss {
 namespace {
 
+// Clamps and rounds to the nearest 16-bit value (branch-free, so the loop vectorises).
 inline int16_t toSample(float value) {
-    const float scaled = value * 32767.0f;
-    if (scaled >= 32767.0f) return 32767;
-    if (scaled <= -32768.0f) return -32768;
-    return static_cast<int16_t>(std::lrint(scaled));
+    const float scaled = std::clamp(value * 32767.0f, -32768.0f, 32767.0f);
+    return static_cast<int16_t>(scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
 }
 
 }  // namespace
@@ -35,12 +33,19 @@ void Speaker::render(int16_t* out, size_t frames) {
 void Speaker::mixBlock(int16_t* out, size_t frames) {
     float* mix = m_mix.data();
     float* scratch = m_scratch.data();
-    std::fill_n(mix, frames, 0.0f);
+    bool empty = true;  // the first running channel is read straight into the mix
     for (int i = 0; i < kChannelCount; ++i) {
         Channel& channel = m_channels[i];
         if (channel.m_state != Channel::State::Playing || channel.m_paused) continue;
-        const size_t got = channel.m_source->read(scratch, frames);
-        for (size_t k = 0; k < got; ++k) mix[k] += scratch[k];
+        size_t got = 0;
+        if (empty) {
+            got = channel.m_source->read(mix, frames);
+            std::fill(mix + got, mix + frames, 0.0f);
+            empty = false;
+        } else {
+            got = channel.m_source->read(scratch, frames);
+            for (size_t k = 0; k < got; ++k) mix[k] += scratch[k];
+        }
         if (const unsigned loops = channel.m_source->takeLoopCount(); loops > 0) {
             Sound* sound = channel.m_sound;
             ++sound->m_notifyDepth;
@@ -51,6 +56,7 @@ void Speaker::mixBlock(int16_t* out, size_t frames) {
         // A stream ends by giving fewer frames than asked; a looping one never does.
         if (got < frames && channel.m_state == Channel::State::Playing) channel.finish();
     }
+    if (empty) std::fill_n(mix, frames, 0.0f);
     for (size_t k = 0; k < frames; ++k) out[k] = toSample(mix[k]);
 }
 
