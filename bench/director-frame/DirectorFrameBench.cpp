@@ -36,14 +36,17 @@ int main() {
                     node->runAction(RepeatForever::create(Sequence::create(
                         EaseInOut::create(ScaleTo::create(0.5f, 1.2f), 2.f), ScaleTo::create(0.5f, 1.f))));
                     break;
-                case 1: node->runAction(RepeatForever::create(RotateBy::create(2.f, 360.f))); break;
+                case 1:
+                    node->runAction(RepeatForever::create(RotateBy::create(2.f, 360.f)));
+                    break;
                 case 2:
-                    node->runAction(RepeatForever::create(Sequence::create(FadeTo::create(1.f, 100), FadeIn::create(1.f))));
+                    node->runAction(RepeatForever::create(
+                        Sequence::create(FadeTo::create(1.f, 100), FadeIn::create(1.f))));
                     break;
                 default:
-                    node->runAction(RepeatForever::create(Sequence::create(
-                        EaseElasticOut::create(MoveBy::create(0.7f, Vec2(5, 0)), 0.3f), MoveBy::create(0.3f, Vec2(-5, 0)),
-                        DelayTime::create(0.2f))));
+                    node->runAction(RepeatForever::create(
+                        Sequence::create(EaseElasticOut::create(MoveBy::create(0.7f, Vec2(5, 0)), 0.3f),
+                                         MoveBy::create(0.3f, Vec2(-5, 0)), DelayTime::create(0.2f))));
                     break;
             }
         }
@@ -52,7 +55,8 @@ int main() {
     director->runFrames(60);  // warm up: the scene runs, every action has started and wrapped around
 
     const double frame = tovo::bench::medianSeconds(3000, [director] { director->mainLoop(); });
-    tovo::bench::printFigure("director-frame", frame / tovo::bench::kFrameBudget, "of frame budget", "<=", 0.015);
+    tovo::bench::printFigure("director-frame", frame / tovo::bench::kFrameBudget, "of frame budget",
+                             "<=", 0.015);
     director->reset();
     return 0;
 }

@@ -12,7 +12,9 @@ namespace {
 // Length of the cross-fade between two levels.
 constexpr float kLevelFadeSeconds = 0.5f;
 
-std::string orEmpty(char const* text) { return text ? std::string(text) : std::string(); }
+std::string orEmpty(char const* text) {
+    return text ? std::string(text) : std::string();
+}
 
 }  // namespace
 

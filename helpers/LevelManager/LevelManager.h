@@ -43,9 +43,9 @@ public:
     // Null is refused with an assertion line.
     void changeScene(eng::Node* level);
 
-    eng::Node* m_currentLevel = nullptr;              // the level last handed to the engine; not owned
-    std::string m_currentName;                        // name of the last registered changeLevel
-    std::map<std::string, LevelFactory> m_levels;     // the registry
+    eng::Node* m_currentLevel = nullptr;           // the level last handed to the engine; not owned
+    std::string m_currentName;                     // name of the last registered changeLevel
+    std::map<std::string, LevelFactory> m_levels;  // the registry
 
     static LevelMgr* ms_sharedInstance;
 

@@ -42,19 +42,25 @@ TEST_F(ActionTest, ActionsEndOnTheExactFrame) {
     };
     const Case cases[] = {
         {"20-s delay", [] { return DelayTime::create(20.f); }, 600},
-        {"two 5-s delays", [] { return Sequence::create(DelayTime::create(5.f), DelayTime::create(5.f)); }, 300},
+        {"two 5-s delays", [] { return Sequence::create(DelayTime::create(5.f), DelayTime::create(5.f)); },
+         300},
         {"delay repeated 4 times", [] { return Repeat::create(DelayTime::create(0.5f), 4); }, 60},
-        {"steps of 0.1 s", [] { return Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.2f)); }, 9},
+        {"steps of 0.1 s", [] { return Sequence::create(DelayTime::create(0.1f), DelayTime::create(0.2f)); },
+         9},
         {"zero delay", [] { return DelayTime::create(0.f); }, 1},
         {"instant", [] { return CallFunc::create(nullptr); }, 1},
-        {"nested", [] {
-             return Sequence::create(Repeat::create(Sequence::create(DelayTime::create(0.2f), DelayTime::create(0.2f)), 5),
-                                     DelayTime::create(18.f));
-         }, 600},
+        {"nested",
+         [] {
+             return Sequence::create(
+                 Repeat::create(Sequence::create(DelayTime::create(0.2f), DelayTime::create(0.2f)), 5),
+                 DelayTime::create(18.f));
+         },
+         600},
     };
     std::vector<uint64_t> ended(std::size(cases), 0);
     for (size_t i = 0; i < std::size(cases); ++i)
-        node()->runAction(Sequence::create(cases[i].make(), CallFunc::create([&, i] { ended[i] = frame(); })));
+        node()->runAction(
+            Sequence::create(cases[i].make(), CallFunc::create([&, i] { ended[i] = frame(); })));
     frames(700);
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ended[i], cases[i].frame) << cases[i].name;
 }
@@ -166,7 +172,8 @@ TEST_F(ActionTest, EaseWrappersShapeTheInnerActionAndEndOnItsValue) {
 TEST_F(ActionTest, RepeatForeverCarriesLeftoverTimeSoRoundsDoNotDrift) {
     Node* n = node();
     int rounds = 0;
-    n->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++rounds; }))));
+    n->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++rounds; }))));
     frames(300);
     EXPECT_EQ(rounds, 100);
     n->runAction(RepeatForever::create(RotateBy::create(1.f, 360.f)));
@@ -201,7 +208,8 @@ TEST_F(ActionTest, ActionsThatStopOrRemoveTheirOwnNode) {
     // A call that stops every action of its node: the rest of the sequence never runs.
     Node* n = node();
     bool after = false;
-    n->runAction(Sequence::create(CallFunc::create([n] { n->stopAllActions(); }), CallFunc::create([&] { after = true; })));
+    n->runAction(Sequence::create(CallFunc::create([n] { n->stopAllActions(); }),
+                                  CallFunc::create([&] { after = true; })));
     frames(2);
     EXPECT_FALSE(after);
 

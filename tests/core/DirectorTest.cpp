@@ -46,7 +46,8 @@ TEST_F(CoreTest, PlainReplaceExitsTheOldSceneBeforeTheNewOneEnters) {
     director()->replaceScene(sceneWith(TracedLayer::create("b", &journal)));
     EXPECT_TRUE(journal.take().empty());  // performed at the start of the next frame
     director()->mainLoop();
-    EXPECT_EQ(journal.take(), (Calls{"a.exitStart", "a.exit", "a.cleanup", "b.enter", "b.enterDone", "a.dtor"}));
+    EXPECT_EQ(journal.take(),
+              (Calls{"a.exitStart", "a.exit", "a.cleanup", "b.enter", "b.enterDone", "a.dtor"}));
 }
 
 TEST_F(CoreTest, CrossFadeKeepsBothScenesAliveAndCallsEachStepAtItsEdge) {
@@ -85,7 +86,8 @@ TEST_F(CoreTest, TheTransitionDrawsTheOutgoingSceneUnderTheIncomingOne) {
     director()->setFrameRenderer(&renderer);
     director()->setDrawEveryFrame(true);
     runTracedLevel("a", journal);
-    director()->replaceScene(TransitionCrossFade::create(0.5f, sceneWith(TracedLayer::create("b", &journal))));
+    director()->replaceScene(
+        TransitionCrossFade::create(0.5f, sceneWith(TracedLayer::create("b", &journal))));
     frames(1);
     frames(14);
     ASSERT_EQ(renderer.frames.size(), 16u);
@@ -97,9 +99,12 @@ TEST_F(CoreTest, TheTransitionDrawsTheOutgoingSceneUnderTheIncomingOne) {
 TEST_F(CoreTest, ReplaceFromACallbackWaitsForTheNextFrameAndAChangeDuringAFadeFinishesItFirst) {
     TracedLayer* a = runTracedLevel("a", journal);
     journal.take();
-    a->scheduleOnce([&](float) {
-        director()->replaceScene(TransitionCrossFade::create(0.5f, sceneWith(TracedLayer::create("b", &journal))));
-    }, 0.f, "leave");
+    a->scheduleOnce(
+        [&](float) {
+            director()->replaceScene(
+                TransitionCrossFade::create(0.5f, sceneWith(TracedLayer::create("b", &journal))));
+        },
+        0.f, "leave");
     frames(1);
     EXPECT_TRUE(journal.take().empty());
     frames(1);
@@ -292,7 +297,8 @@ public:
         calls.push_back("launched");
         if (!m_launches) return false;
         auto* scene = Scene::create();
-        scene->scheduleOnce([](float) { Director::getInstance()->end(); }, static_cast<float>(m_seconds), "quit");
+        scene->scheduleOnce([](float) { Director::getInstance()->end(); }, static_cast<float>(m_seconds),
+                            "quit");
         Director::getInstance()->runWithScene(scene);
         return true;
     }

@@ -23,7 +23,8 @@ protected:
     static EventDispatcher* dispatcher() { return director()->getEventDispatcher(); }
 
     // A node under `parent` whose touch listener records "name.phase" and answers `claim` on began.
-    EventListenerTouchOneByOne* touchable(Node* parent, const std::string& name, int z, bool claim, bool swallow) {
+    EventListenerTouchOneByOne* touchable(Node* parent, const std::string& name, int z, bool claim,
+                                          bool swallow) {
         auto* node = Node::create();
         node->setName(name);
         parent->addChild(node, z);
@@ -33,7 +34,8 @@ protected:
         auto* l = EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
         l->onTouchBegan = [this, name, claim](Touch*, Event* e) {
-            m_calls.push_back(name + ".began@" + (e->getCurrentTarget() ? e->getCurrentTarget()->getName() : "-"));
+            m_calls.push_back(name + ".began@" +
+                              (e->getCurrentTarget() ? e->getCurrentTarget()->getName() : "-"));
             return claim;
         };
         l->onTouchMoved = [this, name](Touch*, Event*) { m_calls.push_back(name + ".moved"); };
@@ -79,8 +81,8 @@ TEST_F(EventTest, TouchesGoFrontMostNodeFirstAndASwallowingClaimEndsTheSearch) {
     m_scene->getChildByName("middle")->setVisible(false);
     raised->setGlobalZOrder(1.f);
     tap();
-    EXPECT_EQ(take(), (Calls{"back-under.began@back-under", "front.began@front", "back-child.began@back-child",
-                             "back.began@back", "back.ended"}));
+    EXPECT_EQ(take(), (Calls{"back-under.began@back-under", "front.began@front",
+                             "back-child.began@back-child", "back.began@back", "back.ended"}));
 }
 
 TEST_F(EventTest, NonSwallowingClaimsShareTheTouchAndMovesAndEndsReachOnlyClaimers) {
@@ -100,7 +102,8 @@ TEST_F(EventTest, NonSwallowingClaimsShareTheTouchAndMovesAndEndsReachOnlyClaime
     dispatcher()->dispatchTouchesBegan(7, {1, 1});
     take();
     dispatcher()->dispatchTouchesBegan(7, {1, 1});
-    EXPECT_EQ(take(), (Calls{"low.cancelled", "high.cancelled", "top.began@top", "high.began@high", "low.began@low"}));
+    EXPECT_EQ(take(), (Calls{"low.cancelled", "high.cancelled", "top.began@top", "high.began@high",
+                             "low.began@low"}));
     dispatcher()->cancelAllTouches();
     EXPECT_EQ(take(), (Calls{"low.cancelled", "high.cancelled"}));
 }
@@ -227,7 +230,8 @@ TEST_F(EventTest, KeyboardEventsCarryTheCodeAndThePhase) {
     layer->setVisible(false);  // keys do not depend on visibility
     dispatcher()->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_SPACE, false);
     using K = EventKeyboard::KeyCode;
-    EXPECT_EQ(keys, (std::vector<std::pair<K, bool>>{{K::KEY_BACK, true}, {K::KEY_BACK, false}, {K::KEY_SPACE, false}}));
+    EXPECT_EQ(keys, (std::vector<std::pair<K, bool>>{
+                        {K::KEY_BACK, true}, {K::KEY_BACK, false}, {K::KEY_SPACE, false}}));
 }
 
 TEST_F(EventTest, AccelerationReachesListenersOnlyWhileTheAccelerometerIsOn) {
@@ -240,7 +244,9 @@ TEST_F(EventTest, AccelerationReachesListenersOnlyWhileTheAccelerometerIsOn) {
     layer->autorelease();
     m_scene->addChild(layer);
     dispatcher()->addEventListenerWithSceneGraphPriority(
-        EventListenerAcceleration::create([layer](Acceleration* a, Event* e) { layer->onAcceleration(a, e); }), layer);
+        EventListenerAcceleration::create(
+            [layer](Acceleration* a, Event* e) { layer->onAcceleration(a, e); }),
+        layer);
 
     dispatcher()->dispatchAcceleration(0.1, 0.2, 0.3, 1.0);
     EXPECT_TRUE(layer->samples.empty());

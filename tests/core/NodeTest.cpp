@@ -61,9 +61,9 @@ TEST_F(CoreTest, LookupsByNameTagAndPath) {
     root->addChild(second, 0, "target");
     second->setTag(7);
 
-    EXPECT_EQ(root->getChildByName("target"), second);          // direct children only
+    EXPECT_EQ(root->getChildByName("target"), second);  // direct children only
     EXPECT_EQ(first->getChildByName("target"), nullptr);
-    EXPECT_EQ(root->findDescendantByName("target"), deep);       // depth-first, pre-order
+    EXPECT_EQ(root->findDescendantByName("target"), deep);  // depth-first, pre-order
     EXPECT_EQ(root->findDescendantByName("missing"), nullptr);
     EXPECT_EQ(root->getChildByTag(7), second);
     EXPECT_EQ(root->getChildByTag(8), nullptr);
@@ -71,7 +71,8 @@ TEST_F(CoreTest, LookupsByNameTagAndPath) {
     auto* scene = Node::create();
     auto* front = Node::create();
     scene->addChild(front, 0, "scene-front");
-    for (const char* name : {"grass-01", "grass-1", "grass-123", "grass-42", "tree-01"}) front->addChild(Node::create(), 0, name);
+    for (const char* name : {"grass-01", "grass-1", "grass-123", "grass-42", "tree-01"})
+        front->addChild(Node::create(), 0, name);
     auto* back = Node::create();
     scene->addChild(back, 0, "scene-back");
     back->addChild(Node::create(), 0, "grass-07");
@@ -103,8 +104,8 @@ TEST_F(CoreTest, AddChildRefusesNullSecondParentsAndCycles) {
 
     LogCapture log;
     parent->addChild(nullptr);
-    other->addChild(child);    // already has a parent
-    child->addChild(parent);   // parent is an ancestor
+    other->addChild(child);   // already has a parent
+    child->addChild(parent);  // parent is an ancestor
     child->addChild(child);
     EXPECT_EQ(log.assertionCount(), 4u);
     EXPECT_EQ(child->getParent(), parent);
@@ -122,32 +123,44 @@ struct TransformCase {
 TEST_F(CoreTest, NodeToWorldTransformsAndPointConversions) {
     const TransformCase cases[] = {
         {"position", [](Node& n) { n.setPosition(10, 20); }, {1, 2}, {11, 22}},
-        {"anchor", [](Node& n) {
+        {"anchor",
+         [](Node& n) {
              n.setContentSize({100, 50});
              n.setAnchorPoint({0.5f, 0.5f});
              n.setPosition(200, 100);
-         }, {0, 0}, {150, 75}},
-        {"scale about the anchor", [](Node& n) {
+         },
+         {0, 0},
+         {150, 75}},
+        {"scale about the anchor",
+         [](Node& n) {
              n.setContentSize({100, 100});
              n.setAnchorPoint({0.5f, 0.5f});
              n.setScale(2);
-         }, {100, 100}, {100, 100}},
+         },
+         {100, 100},
+         {100, 100}},
         {"scale x and y", [](Node& n) { n.setScale(2, 3); }, {1, 1}, {2, 3}},
         {"rotation is clockwise", [](Node& n) { n.setRotation(90); }, {1, 0}, {0, -1}},
-        {"rotation about the anchor", [](Node& n) {
+        {"rotation about the anchor",
+         [](Node& n) {
              n.setContentSize({2, 2});
              n.setAnchorPoint({0.5f, 0.5f});
              n.setPosition(5, 5);
              n.setRotation(180);
-         }, {0, 0}, {6, 6}},
+         },
+         {0, 0},
+         {6, 6}},
         {"skew x", [](Node& n) { n.setSkewX(45); }, {0, 1}, {1, 1}},
         {"skew y", [](Node& n) { n.setSkewY(45); }, {1, 0}, {1, 1}},
-        {"ignore anchor for position", [](Node& n) {
+        {"ignore anchor for position",
+         [](Node& n) {
              n.setContentSize({100, 100});
              n.setAnchorPoint({0.5f, 0.5f});
              n.setIgnoreAnchorPointForPosition(true);
              n.setPosition(10, 10);
-         }, {0, 0}, {10, 10}},
+         },
+         {0, 0},
+         {10, 10}},
     };
     for (const auto& c : cases) {
         auto* node = Node::create();

@@ -40,7 +40,8 @@ TEST_F(SchedulerTest, OneShotDelaysFireOnTheExactFrame) {
     for (size_t i = 0; i < std::size(cases); ++i)
         node()->scheduleOnce([&, i](float) { fired[i] = frame(); }, cases[i].delay, "once");
     frames(8300);
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(fired[i], cases[i].frame) << "delay " << cases[i].delay;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(fired[i], cases[i].frame) << "delay " << cases[i].delay;
 }
 
 TEST_F(SchedulerTest, PerFrameAndIntervalCallbacksGetTheElapsedSeconds) {
@@ -95,12 +96,14 @@ TEST_F(SchedulerTest, CallbacksMayScheduleUnscheduleAndDestroyDuringTheUpdate) {
     Node* a = node();
     Node* b = node();
     std::vector<std::string> calls;
-    a->schedule([&](float) {
-        calls.push_back("a");
-        b->unschedule("b");                                           // later in this update: skipped
-        a->schedule([&](float) { calls.push_back("new"); }, "new");   // first runs next update
-        a->unschedule("a");                                           // itself
-    }, "a");
+    a->schedule(
+        [&](float) {
+            calls.push_back("a");
+            b->unschedule("b");                                          // later in this update: skipped
+            a->schedule([&](float) { calls.push_back("new"); }, "new");  // first runs next update
+            a->unschedule("a");                                          // itself
+        },
+        "a");
     b->schedule([&](float) { calls.push_back("b"); }, "b");
     frames(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"a"}));

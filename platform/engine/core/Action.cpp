@@ -5,14 +5,18 @@
 
 namespace eng {
 
-bool Action::isDone() const { return true; }
+bool Action::isDone() const {
+    return true;
+}
 
 void Action::startWithTarget(Node* target) {
     m_target = target;
     m_originalTarget = target;
 }
 
-void Action::stop() { m_target = nullptr; }
+void Action::stop() {
+    m_target = nullptr;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 
@@ -35,7 +39,9 @@ void ActionInterval::startWithTarget(Node* target) {
     m_elapsed = 0.0;
 }
 
-bool ActionInterval::isDone() const { return m_elapsed + kTimeEpsilon >= m_duration; }
+bool ActionInterval::isDone() const {
+    return m_elapsed + kTimeEpsilon >= m_duration;
+}
 
 void ActionInterval::step(float dt) {
     m_elapsed += dt;

@@ -14,9 +14,13 @@ namespace {
 constexpr float kTwoPi = 2.f * kPi;
 }
 
-float easeIn(float t, float rate) { return std::pow(t, rate); }
+float easeIn(float t, float rate) {
+    return std::pow(t, rate);
+}
 
-float easeOut(float t, float rate) { return rate != 0.f ? std::pow(t, 1.f / rate) : 1.f; }
+float easeOut(float t, float rate) {
+    return rate != 0.f ? std::pow(t, 1.f / rate) : 1.f;
+}
 
 float easeInOut(float t, float rate) {
     t *= 2.f;
@@ -24,9 +28,13 @@ float easeInOut(float t, float rate) {
     return 1.f - 0.5f * std::pow(2.f - t, rate);
 }
 
-float quadraticIn(float t) { return t * t; }
+float quadraticIn(float t) {
+    return t * t;
+}
 
-float quadraticOut(float t) { return 1.f - (1.f - t) * (1.f - t); }
+float quadraticOut(float t) {
+    return 1.f - (1.f - t) * (1.f - t);
+}
 
 float quadraticInOut(float t) {
     if (t < 0.5f) return 2.f * t * t;
@@ -34,7 +42,9 @@ float quadraticInOut(float t) {
     return 1.f - 2.f * u * u;
 }
 
-float quarticIn(float t) { return t * t * t * t; }
+float quarticIn(float t) {
+    return t * t * t * t;
+}
 
 float quarticOut(float t) {
     const float u = 1.f - t;
@@ -97,7 +107,9 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { m_inner->update(ease(t)); }
+void ActionEase::update(float t) {
+    m_inner->update(ease(t));
+}
 
 namespace {
 
@@ -118,17 +130,23 @@ ActionInterval* innerClone(const ActionEase* ease) {
 
 }  // namespace
 
-#define ENG_EASE_PLAIN(Class)                                                       \
-    Class* Class::create(ActionInterval* action) { return make<Class>(action); }    \
-    Class* Class::clone() const { return create(innerClone(this)); }
+#define ENG_EASE_PLAIN(Class)                      \
+    Class* Class::create(ActionInterval* action) { \
+        return make<Class>(action);                \
+    }                                              \
+    Class* Class::clone() const {                  \
+        return create(innerClone(this));           \
+    }
 
-#define ENG_EASE_PARAM(Class, Field)                                                \
-    Class* Class::create(ActionInterval* action, float value) {                    \
-        Class* ease = make<Class>(action);                                         \
-        if (ease) ease->Field = value;                                             \
-        return ease;                                                               \
-    }                                                                               \
-    Class* Class::clone() const { return create(innerClone(this), Field); }
+#define ENG_EASE_PARAM(Class, Field)                            \
+    Class* Class::create(ActionInterval* action, float value) { \
+        Class* ease = make<Class>(action);                      \
+        if (ease) ease->Field = value;                          \
+        return ease;                                            \
+    }                                                           \
+    Class* Class::clone() const {                               \
+        return create(innerClone(this), Field);                 \
+    }
 
 ENG_EASE_PARAM(EaseIn, m_rate)
 ENG_EASE_PARAM(EaseOut, m_rate)

@@ -9,9 +9,9 @@ namespace eng {
 
 // Easing curves on progress 0..1 (0 -> 0, 1 -> 1).
 namespace easing {
-float easeIn(float t, float rate);      // t^rate
-float easeOut(float t, float rate);     // t^(1/rate)
-float easeInOut(float t, float rate);   // (2t)^rate / 2, mirrored for the second half
+float easeIn(float t, float rate);     // t^rate
+float easeOut(float t, float rate);    // t^(1/rate)
+float easeInOut(float t, float rate);  // (2t)^rate / 2, mirrored for the second half
 float quadraticIn(float t);
 float quadraticOut(float t);
 float quadraticInOut(float t);
@@ -36,7 +36,6 @@ public:
     bool initWithAction(ActionInterval* action);
 
 protected:
-
     ActionInterval* m_inner = nullptr;  // retained
 };
 

@@ -20,7 +20,9 @@ CallFunc* CallFunc::create(std::function<void()> function) {
     return autoreleased(action);
 }
 
-CallFunc* CallFunc::clone() const { return create(m_function); }
+CallFunc* CallFunc::clone() const {
+    return create(m_function);
+}
 
 void CallFunc::update(float) {
     if (!m_function) return;
@@ -28,14 +30,22 @@ void CallFunc::update(float) {
     m_function();
 }
 
-Show* Show::create() { return autoreleased(new Show()); }
-Show* Show::clone() const { return create(); }
+Show* Show::create() {
+    return autoreleased(new Show());
+}
+Show* Show::clone() const {
+    return create();
+}
 void Show::update(float) {
     if (m_target) m_target->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
-Hide* Hide::clone() const { return create(); }
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
+Hide* Hide::clone() const {
+    return create();
+}
 void Hide::update(float) {
     if (m_target) m_target->setVisible(false);
 }
@@ -46,7 +56,9 @@ RemoveSelf* RemoveSelf::create(bool cleanup) {
     return autoreleased(action);
 }
 
-RemoveSelf* RemoveSelf::clone() const { return create(m_cleanup); }
+RemoveSelf* RemoveSelf::clone() const {
+    return create(m_cleanup);
+}
 
 void RemoveSelf::update(float) {
     if (m_target) m_target->removeFromParentAndCleanup(m_cleanup);

@@ -31,7 +31,9 @@ DelayTime* DelayTime::create(float duration) {
     return autoreleased(action);
 }
 
-DelayTime* DelayTime::clone() const { return create(m_duration); }
+DelayTime* DelayTime::clone() const {
+    return create(m_duration);
+}
 void DelayTime::update(float) {}
 
 // ---- Sequence -------------------------------------------------------------------------------------
@@ -82,9 +84,13 @@ void Sequence::step(float dt) {
     advanceTo(ActionInterval::isDone() ? m_duration : m_elapsed);
 }
 
-void Sequence::update(float t) { advanceTo(static_cast<double>(t) * m_duration); }
+void Sequence::update(float t) {
+    advanceTo(static_cast<double>(t) * m_duration);
+}
 
-bool Sequence::isDone() const { return m_current >= m_actions.size() && ActionInterval::isDone(); }
+bool Sequence::isDone() const {
+    return m_current >= m_actions.size() && ActionInterval::isDone();
+}
 
 void Sequence::advanceTo(double time) {
     while (m_current < m_actions.size() && m_target) {
@@ -126,7 +132,9 @@ Repeat::~Repeat() {
     if (m_inner) m_inner->release();
 }
 
-Repeat* Repeat::clone() const { return create(cloneOf(m_inner), m_times); }
+Repeat* Repeat::clone() const {
+    return create(cloneOf(m_inner), m_times);
+}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -145,9 +153,13 @@ void Repeat::step(float dt) {
     advanceTo(ActionInterval::isDone() ? m_duration : m_elapsed);
 }
 
-void Repeat::update(float t) { advanceTo(static_cast<double>(t) * m_duration); }
+void Repeat::update(float t) {
+    advanceTo(static_cast<double>(t) * m_duration);
+}
 
-bool Repeat::isDone() const { return m_done >= m_times; }
+bool Repeat::isDone() const {
+    return m_done >= m_times;
+}
 
 void Repeat::advanceTo(double time) {
     const double length = m_inner->getDuration();
@@ -184,7 +196,9 @@ RepeatForever::~RepeatForever() {
     if (m_inner) m_inner->release();
 }
 
-RepeatForever* RepeatForever::clone() const { return create(cloneOf(m_inner)); }
+RepeatForever* RepeatForever::clone() const {
+    return create(cloneOf(m_inner));
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -211,7 +225,9 @@ void RepeatForever::step(float dt) {
 
 // ---- ScaleTo / ScaleBy ----------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     auto* action = new ScaleTo();
@@ -221,7 +237,9 @@ ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
     return autoreleased(action);
 }
 
-ScaleTo* ScaleTo::clone() const { return create(m_duration, m_endX, m_endY); }
+ScaleTo* ScaleTo::clone() const {
+    return create(m_duration, m_endX, m_endY);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -233,7 +251,9 @@ void ScaleTo::update(float t) {
     if (m_target) m_target->setScale(m_startX + (m_endX - m_startX) * t, m_startY + (m_endY - m_startY) * t);
 }
 
-ScaleBy* ScaleBy::create(float duration, float factor) { return create(duration, factor, factor); }
+ScaleBy* ScaleBy::create(float duration, float factor) {
+    return create(duration, factor, factor);
+}
 
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
     auto* action = new ScaleBy();
@@ -243,7 +263,9 @@ ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
     return autoreleased(action);
 }
 
-ScaleBy* ScaleBy::clone() const { return create(m_duration, m_factorX, m_factorY); }
+ScaleBy* ScaleBy::clone() const {
+    return create(m_duration, m_factorX, m_factorY);
+}
 
 void ScaleBy::startWithTarget(Node* target) {
     ScaleTo::startWithTarget(target);
@@ -260,7 +282,9 @@ RotateBy* RotateBy::create(float duration, float deltaAngle) {
     return autoreleased(action);
 }
 
-RotateBy* RotateBy::clone() const { return create(m_duration, m_delta); }
+RotateBy* RotateBy::clone() const {
+    return create(m_duration, m_delta);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -280,7 +304,9 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return autoreleased(action);
 }
 
-FadeTo* FadeTo::clone() const { return create(m_duration, m_toOpacity); }
+FadeTo* FadeTo::clone() const {
+    return create(m_duration, m_toOpacity);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -300,7 +326,9 @@ FadeIn* FadeIn::create(float duration) {
     return autoreleased(action);
 }
 
-FadeIn* FadeIn::clone() const { return create(m_duration); }
+FadeIn* FadeIn::clone() const {
+    return create(m_duration);
+}
 
 FadeOut* FadeOut::create(float duration) {
     auto* action = new FadeOut();
@@ -309,7 +337,9 @@ FadeOut* FadeOut::create(float duration) {
     return autoreleased(action);
 }
 
-FadeOut* FadeOut::clone() const { return create(m_duration); }
+FadeOut* FadeOut::clone() const {
+    return create(m_duration);
+}
 
 // ---- MoveTo / MoveBy ------------------------------------------------------------------------------
 
@@ -320,7 +350,9 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
     return autoreleased(action);
 }
 
-MoveTo* MoveTo::clone() const { return create(m_duration, m_end); }
+MoveTo* MoveTo::clone() const {
+    return create(m_duration, m_end);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -338,7 +370,9 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     return autoreleased(action);
 }
 
-MoveBy* MoveBy::clone() const { return create(m_duration, m_delta); }
+MoveBy* MoveBy::clone() const {
+    return create(m_duration, m_delta);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     MoveTo::startWithTarget(target);

@@ -11,7 +11,9 @@ Array* Array::create() {
     return array;
 }
 
-Array::~Array() { removeAllObjects(); }
+Array::~Array() {
+    removeAllObjects();
+}
 
 void Array::addObject(Ref* object) {
     if (!ENG_CHECK(object != nullptr)) return;

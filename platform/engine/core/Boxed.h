@@ -61,7 +61,9 @@ class String : public BoxedValue<std::string, String> {
 public:
     explicit String(std::string value) : BoxedValue(std::move(value)) {}
     // A null pointer makes an empty string.
-    static String* create(const char* value) { return BoxedValue::create(value ? std::string(value) : std::string()); }
+    static String* create(const char* value) {
+        return BoxedValue::create(value ? std::string(value) : std::string());
+    }
     static String* create(std::string value) { return BoxedValue::create(std::move(value)); }
     const char* getCString() const { return getValue().c_str(); }
     const char* kindName() const override { return "String"; }

@@ -107,7 +107,9 @@ void Director::setAnimationInterval(double seconds) {
     m_nextFrameWall = -1.0;
 }
 
-void Director::stopAnimation() { m_animating = false; }
+void Director::stopAnimation() {
+    m_animating = false;
+}
 
 void Director::startAnimation() {
     m_animating = true;
@@ -147,7 +149,8 @@ void Director::mainLoop() {
     double dt = m_animationInterval;
     if (m_clockMode == ClockMode::Real) {
         const double now = wallSeconds();
-        dt = m_lastFrameWall < 0.0 ? m_animationInterval : std::clamp(now - m_lastFrameWall, 0.0, kMaxRealDelta);
+        dt = m_lastFrameWall < 0.0 ? m_animationInterval
+                                   : std::clamp(now - m_lastFrameWall, 0.0, kMaxRealDelta);
         m_lastFrameWall = now;
     }
     m_deltaTime = dt;
@@ -221,11 +224,19 @@ void Director::removeFrameListener(int id) {
 
 // ---- View and drawing -----------------------------------------------------------------------------
 
-void Director::setOpenGLView(GLView* view) { m_view = view; }
+void Director::setOpenGLView(GLView* view) {
+    m_view = view;
+}
 
-Size Director::getWinSize() const { return m_view ? m_view->getDesignResolutionSize() : Size::ZERO; }
-Size Director::getVisibleSize() const { return m_view ? m_view->getVisibleSize() : Size::ZERO; }
-Vec2 Director::getVisibleOrigin() const { return m_view ? m_view->getVisibleOrigin() : Vec2::ZERO; }
+Size Director::getWinSize() const {
+    return m_view ? m_view->getDesignResolutionSize() : Size::ZERO;
+}
+Size Director::getVisibleSize() const {
+    return m_view ? m_view->getVisibleSize() : Size::ZERO;
+}
+Vec2 Director::getVisibleOrigin() const {
+    return m_view ? m_view->getVisibleOrigin() : Vec2::ZERO;
+}
 
 void Director::setContentScaleFactor(float factor) {
     if (!(factor > 0.f) || !std::isfinite(factor)) {
@@ -252,7 +263,8 @@ void Director::reset() {
     m_eventDispatcher->setAccelerometerEnabled(false);
     m_frameListeners.clear();
     // Draining can release objects that autorelease others in turn.
-    for (int i = 0; i < 8 && AutoreleasePool::getInstance().size() > 0; ++i) AutoreleasePool::getInstance().clear();
+    for (int i = 0; i < 8 && AutoreleasePool::getInstance().size() > 0; ++i)
+        AutoreleasePool::getInstance().clear();
     m_view.reset();
     m_frameRenderer = nullptr;
     m_clockMode = ClockMode::Virtual;

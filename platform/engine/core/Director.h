@@ -149,8 +149,8 @@ private:
     std::atomic<double> m_totalTime{0.0};  // read by the trace from any thread
     double m_deltaTime = 0.0;
     uint64_t m_totalFrames = 0;
-    double m_lastFrameWall = -1.0;   // real mode: steady-clock seconds at the previous frame
-    double m_nextFrameWall = -1.0;   // real mode: when the next frame is due
+    double m_lastFrameWall = -1.0;  // real mode: steady-clock seconds at the previous frame
+    double m_nextFrameWall = -1.0;  // real mode: when the next frame is due
     bool m_animating = true;
     bool m_ended = false;
     bool m_purgePending = false;

@@ -44,6 +44,7 @@ private:
 class EventKeyboard : public Event {
 public:
     // Key codes; the device's back key shares the escape key's code.
+    // clang-format off
     enum class KeyCode {
         KEY_NONE = 0,
         KEY_PAUSE,
@@ -74,6 +75,7 @@ public:
         KEY_A, KEY_B, KEY_C, KEY_D, KEY_E, KEY_F, KEY_G, KEY_H, KEY_I, KEY_J, KEY_K, KEY_L, KEY_M,
         KEY_N, KEY_O, KEY_P, KEY_Q, KEY_R, KEY_S, KEY_T, KEY_U, KEY_V, KEY_W, KEY_X, KEY_Y, KEY_Z,
     };
+    // clang-format on
 
     EventKeyboard(KeyCode code, bool pressed) : Event(Type::KEYBOARD), m_code(code), m_pressed(pressed) {}
     KeyCode getKeyCode() const { return m_code; }

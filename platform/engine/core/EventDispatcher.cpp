@@ -16,9 +16,12 @@ namespace {
 
 const char* typeName(EventListener::Type type) {
     switch (type) {
-        case EventListener::Type::TOUCH_ONE_BY_ONE: return "touch";
-        case EventListener::Type::KEYBOARD: return "keyboard";
-        case EventListener::Type::ACCELERATION: return "acceleration";
+        case EventListener::Type::TOUCH_ONE_BY_ONE:
+            return "touch";
+        case EventListener::Type::KEYBOARD:
+            return "keyboard";
+        case EventListener::Type::ACCELERATION:
+            return "acceleration";
     }
     return "?";
 }
@@ -28,7 +31,8 @@ void collectDrawOrder(Node* node, bool needVisible, std::vector<Node*>& out) {
     if (needVisible && !node->isVisible()) return;
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], needVisible, out);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectDrawOrder(children[i], needVisible, out);
     out.push_back(node);
     for (; i < children.size(); ++i) collectDrawOrder(children[i], needVisible, out);
 }
@@ -37,14 +41,17 @@ void collectDrawOrder(Node* node, bool needVisible, std::vector<Node*>& out) {
 
 EventDispatcher::EventDispatcher() = default;
 
-EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
 
 // ---- Registry -------------------------------------------------------------------------------------
 
 void EventDispatcher::registerListener(EventListener* listener, Node* node, int fixedPriority) {
     if (!ENG_CHECK(listener != nullptr)) return;
     if (!listener->checkAvailable()) {
-        engineLog("EventDispatcher: %s listener without its callbacks refused", typeName(listener->getType()));
+        engineLog("EventDispatcher: %s listener without its callbacks refused",
+                  typeName(listener->getType()));
         return;
     }
     if (listener->m_registered) {
@@ -68,7 +75,8 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
     if (!ENG_CHECK(listener != nullptr)) return;
     if (fixedPriority == 0) {
-        engineLog("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener refused");
+        engineLog(
+            "EventDispatcher: fixed priority 0 is reserved for scene-graph listeners; listener refused");
         return;
     }
     registerListener(listener, nullptr, fixedPriority);
@@ -171,7 +179,8 @@ bool EventDispatcher::isDeliverable(const EventListener* listener) const {
            (listener->m_node == nullptr || listener->m_node->isRunning());
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Type type, bool needVisible) const {
+std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Type type,
+                                                                     bool needVisible) const {
     std::vector<EventListener*> before, after;
     bool anySceneGraph = false;
     for (const auto& l : m_listeners) {
@@ -182,7 +191,8 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
             (l->m_fixedPriority < 0 ? before : after).push_back(l.get());
     }
     auto byPriority = [](const EventListener* a, const EventListener* b) {
-        return a->m_fixedPriority != b->m_fixedPriority ? a->m_fixedPriority < b->m_fixedPriority : a->m_order < b->m_order;
+        return a->m_fixedPriority != b->m_fixedPriority ? a->m_fixedPriority < b->m_fixedPriority
+                                                        : a->m_order < b->m_order;
     };
     std::sort(before.begin(), before.end(), byPriority);
     std::sort(after.begin(), after.end(), byPriority);
@@ -196,8 +206,9 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
         std::vector<Node*> drawn;
         collectDrawOrder(scene, needVisible, drawn);
         // Renderers draw lower global z first, ties in visit order; the front-most node is offered first.
-        std::stable_sort(drawn.begin(), drawn.end(),
-                         [](const Node* a, const Node* b) { return a->getGlobalZOrder() < b->getGlobalZOrder(); });
+        std::stable_sort(drawn.begin(), drawn.end(), [](const Node* a, const Node* b) {
+            return a->getGlobalZOrder() < b->getGlobalZOrder();
+        });
         for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
             auto found = m_byNode.find(*it);
             if (found == m_byNode.end()) continue;
@@ -271,9 +282,11 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
         // Moves and ends go to the listeners that claimed the touch, in order of registration.
         std::vector<RefPtr<EventListenerTouchOneByOne>> claimers;
         for (auto& listener : m_listeners) {
-            if (!listener->m_registered || listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE) continue;
+            if (!listener->m_registered || listener->getType() != EventListener::Type::TOUCH_ONE_BY_ONE)
+                continue;
             auto* l = static_cast<EventListenerTouchOneByOne*>(listener.get());
-            if (std::find(l->m_claimed.begin(), l->m_claimed.end(), touch) != l->m_claimed.end()) claimers.emplace_back(l);
+            if (std::find(l->m_claimed.begin(), l->m_claimed.end(), touch) != l->m_claimed.end())
+                claimers.emplace_back(l);
         }
         for (auto& l : claimers) {
             if (code != Code::MOVED) {
@@ -282,8 +295,9 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, int id, const Ve
             }
             if (!isDeliverable(l.get())) continue;
             event.setCurrentTarget(l->m_node);
-            const auto& callback =
-                code == Code::MOVED ? l->onTouchMoved : (code == Code::ENDED ? l->onTouchEnded : l->onTouchCancelled);
+            const auto& callback = code == Code::MOVED
+                                       ? l->onTouchMoved
+                                       : (code == Code::ENDED ? l->onTouchEnded : l->onTouchCancelled);
             if (callback) callback(touch.get(), &event);
             if (event.isStopped()) break;
         }

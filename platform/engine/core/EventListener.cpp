@@ -17,7 +17,8 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return listener;
 }
 
-EventListenerAcceleration* EventListenerAcceleration::create(std::function<void(Acceleration*, Event*)> callback) {
+EventListenerAcceleration* EventListenerAcceleration::create(
+    std::function<void(Acceleration*, Event*)> callback) {
     auto* listener = new EventListenerAcceleration();
     listener->onAccelerationEvent = std::move(callback);
     listener->autorelease();

@@ -17,7 +17,9 @@ GLView::Factory& factory() {
 GLContextAttrs g_contextAttrs;
 
 // Rounds up, forgiving float noise just above a whole number (1136.00001 stays 1136).
-float ceilDesign(double value) { return static_cast<float>(std::ceil(value - 1e-3)); }
+float ceilDesign(double value) {
+    return static_cast<float>(std::ceil(value - 1e-3));
+}
 
 }  // namespace
 
@@ -29,9 +31,15 @@ GLView* GLView::createWithRect(const std::string& viewName, const Rect& frameRec
     return HeadlessGLView::create(viewName, frameRect.size, zoom);
 }
 
-void GLView::setFactory(Factory f) { factory() = std::move(f); }
-void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { g_contextAttrs = attrs; }
-GLContextAttrs GLView::getGLContextAttrs() { return g_contextAttrs; }
+void GLView::setFactory(Factory f) {
+    factory() = std::move(f);
+}
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) {
+    g_contextAttrs = attrs;
+}
+GLContextAttrs GLView::getGLContextAttrs() {
+    return g_contextAttrs;
+}
 
 void GLView::initView(const std::string& viewName, const Size& frameSize, float zoom) {
     m_viewName = viewName;
@@ -39,7 +47,9 @@ void GLView::initView(const std::string& viewName, const Size& frameSize, float 
     setFrameSize(frameSize.width, frameSize.height);
 }
 
-void GLView::end() { m_shouldClose = true; }
+void GLView::end() {
+    m_shouldClose = true;
+}
 
 void GLView::setFrameSize(float width, float height) {
     m_frameSize = Size(width, height);
@@ -48,7 +58,8 @@ void GLView::setFrameSize(float width, float height) {
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (!(width > 0.f && height > 0.f) || policy == ResolutionPolicy::UNKNOWN) {
-        engineLog("GLView: design resolution %gx%g refused", static_cast<double>(width), static_cast<double>(height));
+        engineLog("GLView: design resolution %gx%g refused", static_cast<double>(width),
+                  static_cast<double>(height));
         return;
     }
     m_requestedDesignSize = Size(width, height);
@@ -70,8 +81,12 @@ void GLView::updateDesignResolution() {
     double sx = frameW / designW;
     double sy = frameH / designH;
     switch (m_policy) {
-        case ResolutionPolicy::NO_BORDER: sx = sy = std::max(sx, sy); break;
-        case ResolutionPolicy::SHOW_ALL: sx = sy = std::min(sx, sy); break;
+        case ResolutionPolicy::NO_BORDER:
+            sx = sy = std::max(sx, sy);
+            break;
+        case ResolutionPolicy::SHOW_ALL:
+            sx = sy = std::min(sx, sy);
+            break;
         case ResolutionPolicy::FIXED_HEIGHT:
             sx = sy;
             designW = ceilDesign(frameW / sx);
@@ -81,7 +96,8 @@ void GLView::updateDesignResolution() {
             designH = ceilDesign(frameH / sy);
             break;
         case ResolutionPolicy::EXACT_FIT:
-        case ResolutionPolicy::UNKNOWN: break;
+        case ResolutionPolicy::UNKNOWN:
+            break;
     }
     m_designSize = Size(static_cast<float>(designW), static_cast<float>(designH));
     m_scaleX = static_cast<float>(sx);
@@ -91,7 +107,8 @@ void GLView::updateDesignResolution() {
     // SHOW_ALL and NO_BORDER centre the design area. The fixed policies round one side up, so the area
     // overhangs the frame by less than a unit: keep it at the frame's origin, where frame (0, bottom)
     // is design (0, 0).
-    const bool fixed = m_policy == ResolutionPolicy::FIXED_WIDTH || m_policy == ResolutionPolicy::FIXED_HEIGHT;
+    const bool fixed =
+        m_policy == ResolutionPolicy::FIXED_WIDTH || m_policy == ResolutionPolicy::FIXED_HEIGHT;
     const double originX = fixed ? 0.0 : (frameW - viewW) / 2;
     const double originY = fixed ? 0.0 : (frameH - viewH) / 2;
     m_viewPortRect = Rect(static_cast<float>(originX), static_cast<float>(originY), static_cast<float>(viewW),
@@ -114,7 +131,8 @@ Vec2 GLView::getVisibleOrigin() const {
 
 Vec2 GLView::convertFrameToDesign(const Vec2& framePoint) const {
     const float yUp = m_frameSize.height - framePoint.y;
-    return Vec2((framePoint.x - m_viewPortRect.origin.x) / m_scaleX, (yUp - m_viewPortRect.origin.y) / m_scaleY);
+    return Vec2((framePoint.x - m_viewPortRect.origin.x) / m_scaleX,
+                (yUp - m_viewPortRect.origin.y) / m_scaleY);
 }
 
 HeadlessGLView* HeadlessGLView::create(const std::string& viewName, const Size& frameSize, float zoom) {

@@ -19,15 +19,23 @@ namespace {
 
 uint64_t g_nextArrival = 1;
 
-Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
-ActionManager& actions() { return *Director::getInstance()->getActionManager(); }
-EventDispatcher& events() { return *Director::getInstance()->getEventDispatcher(); }
+Scheduler& scheduler() {
+    return *Director::getInstance()->getScheduler();
+}
+ActionManager& actions() {
+    return *Director::getInstance()->getActionManager();
+}
+EventDispatcher& events() {
+    return *Director::getInstance()->getEventDispatcher();
+}
 
 std::vector<RefPtr<Node>> snapshot(const std::vector<Node*>& children) {
     return std::vector<RefPtr<Node>>(children.begin(), children.end());
 }
 
-uint8_t multiply(uint8_t a, uint8_t b) { return static_cast<uint8_t>(unsigned(a) * unsigned(b) / 255u); }
+uint8_t multiply(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(unsigned(a) * unsigned(b) / 255u);
+}
 
 }  // namespace
 
@@ -45,7 +53,9 @@ Node* Node::create() {
     return node;
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 Node::~Node() {
     for (Node* child : m_children) {
@@ -135,7 +145,9 @@ void Node::removeChildByName(std::string_view name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+void Node::removeAllChildren() {
+    removeAllChildrenWithCleanup(true);
+}
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     for (auto& child : snapshot(m_children)) {
@@ -143,7 +155,9 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     }
 }
 
-void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+void Node::removeFromParent() {
+    removeFromParentAndCleanup(true);
+}
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (m_parent) m_parent->removeChild(this, cleanup);
@@ -219,8 +233,8 @@ void Node::enumerateChildren(const std::string& path, const std::function<bool(N
         try {
             levels.emplace_back(path.substr(start, end - start), std::regex::ECMAScript);
         } catch (const std::regex_error&) {
-            engineLog("enumerateChildren: invalid pattern \"%s\" in \"%s\"", path.substr(start, end - start).c_str(),
-                      path.c_str());
+            engineLog("enumerateChildren: invalid pattern \"%s\" in \"%s\"",
+                      path.substr(start, end - start).c_str(), path.c_str());
             return;
         }
         start = end + 1;
@@ -260,7 +274,9 @@ void Node::setContentSize(const Size& size) {
     m_dirtyFlags |= kFlagContentSizeDirty;
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
 
 void Node::setScale(float scaleX, float scaleY) {
     m_scaleX = scaleX;
@@ -268,8 +284,12 @@ void Node::setScale(float scaleX, float scaleY) {
     markTransformDirty();
 }
 
-void Node::setScaleX(float scaleX) { setScale(scaleX, m_scaleY); }
-void Node::setScaleY(float scaleY) { setScale(m_scaleX, scaleY); }
+void Node::setScaleX(float scaleX) {
+    setScale(scaleX, m_scaleY);
+}
+void Node::setScaleY(float scaleY) {
+    setScale(m_scaleX, scaleY);
+}
 
 void Node::setRotation(float degrees) {
     m_rotation = degrees;
@@ -339,8 +359,8 @@ const AffineTransform& Node::getNodeToParentTransform() const {
     const float c = std::cos(rad);
     const float s = std::sin(rad);
     const AffineTransform rotate{c, -s, s, c, 0.f, 0.f};  // clockwise in a y-up space
-    const AffineTransform skew{1.f, std::tan(degreesToRadians(m_skewY)), std::tan(degreesToRadians(m_skewX)), 1.f,
-                               0.f, 0.f};
+    const AffineTransform skew{
+        1.f, std::tan(degreesToRadians(m_skewY)), std::tan(degreesToRadians(m_skewX)), 1.f, 0.f, 0.f};
     const AffineTransform scale{m_scaleX, 0.f, 0.f, m_scaleY, 0.f, 0.f};
     AffineTransform t = (m_skewX != 0.f || m_skewY != 0.f) ? rotate * skew * scale : rotate * scale;
     // Translation: origin - M * anchor.
@@ -358,9 +378,13 @@ AffineTransform Node::getNodeToWorldTransform() const {
     return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return getWorldToNodeTransform().apply(worldPoint); }
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
 
-Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return getNodeToWorldTransform().apply(nodePoint); }
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
 
 Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
     return convertToNodeSpace(worldPoint) - getAnchorPointInPoints();
@@ -444,11 +468,21 @@ void Node::stopAction(Action* action) {
     if (action) actions().removeAction(action);
 }
 
-void Node::stopAllActions() { actions().removeAllActionsFromTarget(this); }
-void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { actions().removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, this); }
-size_t Node::getNumberOfRunningActions() const { return actions().getNumberOfRunningActionsInTarget(this); }
+void Node::stopAllActions() {
+    actions().removeAllActionsFromTarget(this);
+}
+void Node::stopActionByTag(int tag) {
+    actions().removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    actions().removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return actions().getActionByTag(tag, this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return actions().getNumberOfRunningActionsInTarget(this);
+}
 
 // ---- Scheduling -----------------------------------------------------------------------------------
 
@@ -473,7 +507,9 @@ void Node::scheduleUpdate() {
         this, !m_running || m_paused);
 }
 
-void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    scheduler().unscheduleUpdate(this);
+}
 
 void Node::update(float) {}
 
@@ -492,9 +528,15 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     scheduler().scheduleOnce(guarded(this, std::move(callback)), this, delay, !m_running || m_paused, key);
 }
 
-void Node::unschedule(const std::string& key) { scheduler().unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(key, this); }
-void Node::unscheduleAllCallbacks() { scheduler().unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) {
+    scheduler().unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler().isScheduled(key, this);
+}
+void Node::unscheduleAllCallbacks() {
+    scheduler().unscheduleAllForTarget(this);
+}
 
 // ---- Drawing --------------------------------------------------------------------------------------
 
@@ -509,7 +551,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint3
     const uint32_t flags = parentFlags | takeDirtyFlags();
     const AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
     size_t i = 0;
-    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i) m_children[i]->visit(renderer, toWorld, flags);
+    for (; i < m_children.size() && m_children[i]->m_localZOrder < 0; ++i)
+        m_children[i]->visit(renderer, toWorld, flags);
     draw(renderer, toWorld, flags);
     for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, toWorld, flags);
 }

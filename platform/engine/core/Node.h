@@ -19,7 +19,7 @@ class Scene;
 class Touch;
 
 // Bits of the `flags` passed down by visit/draw.
-inline constexpr uint32_t kFlagTransformDirty = 1u << 0;   // the node-to-world transform changed
+inline constexpr uint32_t kFlagTransformDirty = 1u << 0;    // the node-to-world transform changed
 inline constexpr uint32_t kFlagContentSizeDirty = 1u << 1;  // the content size changed
 inline constexpr uint32_t kFlagOpacityDirty = 1u << 2;      // displayed opacity or colour changed
 

@@ -14,7 +14,9 @@ namespace {
 // Float time steps: a timer is due when its elapsed time is within this of its due time.
 constexpr double kTimeEpsilon = 1e-6;
 
-double sanitizeSeconds(float seconds) { return std::isfinite(seconds) && seconds > 0.f ? seconds : 0.0; }
+double sanitizeSeconds(float seconds) {
+    return std::isfinite(seconds) && seconds > 0.f ? seconds : 0.0;
+}
 
 }  // namespace
 
@@ -38,11 +40,13 @@ void Scheduler::schedule(Callback callback, const void* target, float interval, 
     add(std::move(entry));
 }
 
-void Scheduler::schedule(Callback callback, const void* target, float interval, bool paused, const std::string& key) {
+void Scheduler::schedule(Callback callback, const void* target, float interval, bool paused,
+                         const std::string& key) {
     schedule(std::move(callback), target, interval, kRepeatForever, 0.f, paused, key);
 }
 
-void Scheduler::scheduleOnce(Callback callback, const void* target, float delay, bool paused, const std::string& key) {
+void Scheduler::scheduleOnce(Callback callback, const void* target, float delay, bool paused,
+                             const std::string& key) {
     schedule(std::move(callback), target, 0.f, 0, delay, paused, key);
 }
 
@@ -59,7 +63,9 @@ void Scheduler::scheduleUpdate(Callback callback, const void* target, bool pause
     add(std::move(entry));
 }
 
-void Scheduler::unscheduleUpdate(const void* target) { unschedule(kUpdateKey, target); }
+void Scheduler::unscheduleUpdate(const void* target) {
+    unschedule(kUpdateKey, target);
+}
 
 void Scheduler::add(Entry entry) {
     ++m_liveCount[entry.target];
@@ -110,7 +116,9 @@ void Scheduler::unscheduleAll() {
     if (!m_updating) compact();
 }
 
-bool Scheduler::isScheduled(const std::string& key, const void* target) const { return find(key, target) != nullptr; }
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return find(key, target) != nullptr;
+}
 
 void Scheduler::pauseTarget(const void* target) {
     if (!m_liveCount.contains(target)) return;

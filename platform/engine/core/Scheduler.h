@@ -32,7 +32,8 @@ public:
                   bool paused, const std::string& key);
     void schedule(Callback callback, const void* target, float interval, bool paused, const std::string& key);
     // One call after `delay` seconds.
-    void scheduleOnce(Callback callback, const void* target, float delay, bool paused, const std::string& key);
+    void scheduleOnce(Callback callback, const void* target, float delay, bool paused,
+                      const std::string& key);
     // Per-frame callback run before the timers, in order of scheduling (Node::scheduleUpdate).
     void scheduleUpdate(Callback callback, const void* target, bool paused);
     void unscheduleUpdate(const void* target);
@@ -61,8 +62,8 @@ private:
         std::string key;
         double interval = 0.0;
         double delay = 0.0;
-        double elapsed = 0.0;   // since the previous call (or since scheduling, during the delay)
-        unsigned repeat = 0;    // calls left after the next one (kRepeatForever: endless)
+        double elapsed = 0.0;  // since the previous call (or since scheduling, during the delay)
+        unsigned repeat = 0;   // calls left after the next one (kRepeatForever: endless)
         bool inDelay = false;
         bool isUpdate = false;
         bool paused = false;

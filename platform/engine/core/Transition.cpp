@@ -73,7 +73,9 @@ TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* incoming
 }
 
 void TransitionCrossFade::onProgress(float progress) {
-    const auto level = [](float p) { return static_cast<uint8_t>(std::lround(std::clamp(p, 0.f, 1.f) * 255.f)); };
+    const auto level = [](float p) {
+        return static_cast<uint8_t>(std::lround(std::clamp(p, 0.f, 1.f) * 255.f));
+    };
     if (getOutScene()) getOutScene()->setOpacity(level(1.f - progress));
     getInScene()->setOpacity(level(progress));
 }
