@@ -49,6 +49,24 @@ std::string executableDir() {
 
 using CreateJavaVMFn = jint (*)(JavaVM**, void**, void*);
 
+// Brings the app's Java part up (com/brevanta/lib/JavaPart.start), as a device does before the app's
+// native code runs. A class path without it (tests of other classes) is fine; a failure is one line.
+void startJavaPart(JNIEnv* env) {
+    jclass part = env->FindClass("com/brevanta/lib/JavaPart");
+    if (part == nullptr) {
+        env->ExceptionClear();
+        engineLog("no com/brevanta/lib/JavaPart on the class path: the app's Java part is not started");
+        return;
+    }
+    jmethodID start = env->GetStaticMethodID(part, "start", "()V");
+    if (start != nullptr) env->CallStaticVoidMethod(part, start);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        systemLog(LogPriority::Warn, kTag, "the app's Java part failed to start");
+    }
+    env->DeleteLocalRef(part);
+}
+
 }  // namespace
 
 std::string findAppClassPath() {
@@ -133,6 +151,7 @@ JavaVM* startVM(const VMDesc& desc) {
     s_state = VMState::Running;
     JniHelper::setJavaVM(vm);
     engineLog("Java VM started, class path %s", classPath.c_str());
+    startJavaPart(static_cast<JNIEnv*>(env));
     return vm;
 }
 

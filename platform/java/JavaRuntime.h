@@ -24,8 +24,9 @@ struct VMDesc {
     std::vector<std::string> options;
 };
 
-// Starts the VM and publishes it with eng::JniHelper::setJavaVM; the calling thread becomes attached
-// and should be the main thread. Returns the VM, or null with one log line when the VM library or
+// Starts the VM, publishes it with eng::JniHelper::setJavaVM and brings up the app's Java part
+// (com/brevanta/lib/JavaPart.start: the pending reminders are opened); the calling thread becomes
+// attached and should be the main thread. Returns the VM, or null with one log line when the VM library or
 // the app's classes are missing or the VM does not start; the game then runs without Java. Once a
 // VM runs, later calls return it and ignore `desc`. A VM that failed or was stopped is not retried:
 // the invocation interface allows one VM per process. Main thread only.

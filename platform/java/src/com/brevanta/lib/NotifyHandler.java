@@ -4,6 +4,7 @@
 package com.brevanta.lib;
 
 import java.nio.file.Path;
+import java.util.function.LongSupplier;
 
 public final class NotifyHandler {
     private static ReminderService s_service;  // guarded by NotifyHandler.class
@@ -34,6 +35,11 @@ public final class NotifyHandler {
             return;
         }
         service().cancel(identifier);
+    }
+
+    // Opens the pending reminders of the data directory now rather than at the first call.
+    public static void start() {
+        service();
     }
 
     // Uses `dir` for the pending reminders from now on (null: the default directory). The reminders of
@@ -80,13 +86,32 @@ public final class NotifyHandler {
 
     private static synchronized ReminderService service() {
         if (s_service == null) {
-            s_service = new ReminderService(file(), DesktopNotifier.fromPath(), System::currentTimeMillis);
+            s_service = new ReminderService(file(), DesktopNotifier.fromPath(), new SystemClock());
             if (!s_hookAdded) {
-                Runtime.getRuntime().addShutdownHook(new Thread(NotifyHandler::flush, "tovo-reminders-flush"));
+                Runtime.getRuntime().addShutdownHook(new FlushAtShutdown());
                 s_hookAdded = true;
             }
         }
         return s_service;
+    }
+
+    // Named classes rather than lambdas: no bootstrap cost on the game's first call.
+    private static final class SystemClock implements LongSupplier {
+        @Override
+        public long getAsLong() {
+            return System.currentTimeMillis();
+        }
+    }
+
+    private static final class FlushAtShutdown extends Thread {
+        FlushAtShutdown() {
+            super("tovo-reminders-flush");
+        }
+
+        @Override
+        public void run() {
+            flush();
+        }
     }
 
     private static String orEmpty(String s) {

@@ -2,7 +2,8 @@
 // and armed as timers, so a reminder that falls due while the app runs is shown.
 //
 // The caller's thread only changes memory and arms timers; the file is written on the reminders' own
-// daemon thread (disk waits stay off the game's main thread), and flush() writes it at once.
+// daemon thread shortly after a change (disk waits stay off the game's main thread), and flush()
+// writes it at once.
 package com.brevanta.lib;
 
 import java.io.IOException;
@@ -11,29 +12,74 @@ import java.util.Comparator;
 import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
-import java.util.concurrent.ScheduledFuture;
-import java.util.concurrent.ScheduledThreadPoolExecutor;
-import java.util.concurrent.TimeUnit;
+import java.util.Timer;
+import java.util.TimerTask;
 import java.util.function.LongSupplier;
 
 final class ReminderService {
     // The identifier that cancels every pending reminder.
     static final String CANCEL_ALL = "ALL";
+    // Changes within this time are written together: a launch's cancel and week of pushes make one
+    // write, not eight. flush() and the VM's shutdown write at once.
+    static final long SAVE_DELAY_MILLIS = 100;
 
     private final PendingReminderFile m_file;
     private final ReminderDisplay m_display;
     private final LongSupplier m_clock;
-    private final ScheduledThreadPoolExecutor m_thread;
+    // One daemon thread for the timers and the file writes. A plain Timer rather than a scheduled
+    // executor: it needs no method-handle machinery when first used (the game's launch, on its main
+    // thread), and it waits by the wall clock, which is what a reminder's time of day is.
+    private final Timer m_timer = new Timer("tovo-reminders", true);
 
     // Guarded by `this`.
     private final Map<String, Reminder> m_pending = new HashMap<>();
-    private final Map<String, ScheduledFuture<?>> m_timers = new HashMap<>();
+    private final Map<String, TimerTask> m_timers = new HashMap<>();
     private long m_version;
     private boolean m_saveQueued;
+    private boolean m_closed;
 
     // Guarded by m_fileLock: the version the file holds.
     private final Object m_fileLock = new Object();
     private long m_savedVersion;
+
+    // No lambdas or method references here: each costs a bootstrap on first use, and the first use is
+    // the game's launch on its main thread.
+    private static final Comparator<Reminder> SOONEST_FIRST = new Comparator<Reminder>() {
+        @Override
+        public int compare(Reminder a, Reminder b) {
+            final int byDue = Long.compare(a.dueMillis(), b.dueMillis());
+            return byDue != 0 ? byDue : a.id().compareTo(b.id());
+        }
+    };
+
+    // Tasks catch what they throw: an exception would end the timer's thread.
+    private final class FireTask extends TimerTask {
+        private final Reminder m_reminder;
+
+        FireTask(Reminder reminder) {
+            m_reminder = reminder;
+        }
+
+        @Override
+        public void run() {
+            try {
+                fire(m_reminder);
+            } catch (RuntimeException e) {
+                Log.line("reminder " + m_reminder.id() + " failed: " + e);
+            }
+        }
+    }
+
+    private final class FlushTask extends TimerTask {
+        @Override
+        public void run() {
+            try {
+                flush();
+            } catch (RuntimeException e) {
+                Log.line("writing the reminders failed: " + e);
+            }
+        }
+    }
 
     // Loads what `file` holds; reminders whose time passed while the app was not running are dropped
     // (one log line each), the others are armed. `clock` gives the time in epoch milliseconds.
@@ -41,14 +87,6 @@ final class ReminderService {
         m_file = file;
         m_display = display;
         m_clock = clock;
-        m_thread = new ScheduledThreadPoolExecutor(1, r -> {
-            final Thread t = new Thread(r, "tovo-reminders");
-            t.setDaemon(true);
-            return t;
-        });
-        m_thread.setRemoveOnCancelPolicy(true);
-        m_thread.setExecuteExistingDelayedTasksAfterShutdownPolicy(false);
-
         final long now = m_clock.getAsLong();
         synchronized (this) {
             for (Reminder r : m_file.load()) {
@@ -82,13 +120,14 @@ final class ReminderService {
             m_pending.remove(each);
         }
         if (!ids.isEmpty()) changed();
+        if (ids.size() > 1) m_timer.purge();
         return ids.size();
     }
 
     // The pending reminders, soonest first.
     synchronized List<Reminder> pending() {
         final List<Reminder> list = new ArrayList<>(m_pending.values());
-        list.sort(Comparator.comparingLong(Reminder::dueMillis).thenComparing(Reminder::id));
+        list.sort(SOONEST_FIRST);
         return list;
     }
 
@@ -115,10 +154,10 @@ final class ReminderService {
     // Flushes and stops the timers; the service is not used afterwards.
     void close() {
         synchronized (this) {
-            for (ScheduledFuture<?> f : m_timers.values()) f.cancel(false);
             m_timers.clear();
+            m_closed = true;
         }
-        m_thread.shutdown();
+        m_timer.cancel();
         flush();
     }
 
@@ -128,18 +167,21 @@ final class ReminderService {
     }
 
     private void queueSave() {
-        if (m_saveQueued) return;
+        if (m_saveQueued || m_closed) return;
         m_saveQueued = true;
-        m_thread.execute(this::flush);
+        m_timer.schedule(new FlushTask(), SAVE_DELAY_MILLIS);
     }
 
     private void arm(Reminder r, long delayMillis) {
-        m_timers.put(r.id(), m_thread.schedule(() -> fire(r), Math.max(0, delayMillis), TimeUnit.MILLISECONDS));
+        if (m_closed) return;
+        final FireTask task = new FireTask(r);
+        m_timer.schedule(task, Math.max(0, delayMillis));
+        m_timers.put(r.id(), task);
     }
 
     private void disarm(String id) {
-        final ScheduledFuture<?> f = m_timers.remove(id);
-        if (f != null) f.cancel(false);
+        final TimerTask task = m_timers.remove(id);
+        if (task != null) task.cancel();
     }
 
     // On the reminders' thread: shows `r` unless it was replaced or cancelled in the meantime.
