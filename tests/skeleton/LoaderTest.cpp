@@ -52,6 +52,8 @@ TEST(AtlasLoader, RefusesMalformedText) {
         {"page p.png 16 16\nregion a 0 0 4 4 flipped\n", "unknown flag"},
         {"page p.png 16 16\nsprite a\n", "unknown statement"},
         {"page p.png 16 16\npage p.png 8 8\n", "listed twice"},
+        {"page /etc/p.png 16 16\n", "relative path"},
+        {"page pics/../../p.png 16 16\n", "relative path"},
     };
     for (const Case& c : cases) {
         AtlasResult r = parseAtlas(c.text);

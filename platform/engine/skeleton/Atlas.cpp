@@ -30,6 +30,19 @@ bool toInt(std::string_view token, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Page images are looked up beside the atlas file: no absolute paths and no way up out of its folder.
+bool isPlainRelativePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.front() == '\\') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string lineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
 
 }  // namespace
@@ -67,6 +80,9 @@ AtlasResult parseAtlas(std::string_view text) {
             AtlasPage page;
             if (n < 4 || n > 5) return {nullptr, lineError(lineNumber, "expected 'page NAME WIDTH HEIGHT [linear|nearest]'")};
             page.name = std::string(tok[1]);
+            if (!isPlainRelativePath(page.name)) {
+                return {nullptr, lineError(lineNumber, "page image '" + page.name + "' must be a relative path inside the atlas folder")};
+            }
             if (!toInt(tok[2], page.width) || !toInt(tok[3], page.height) || page.width <= 0 || page.height <= 0 ||
                 page.width > kMaxPageSide || page.height > kMaxPageSide) {
                 return {nullptr, lineError(lineNumber, "page size must be two whole numbers from 1 to 16384")};
