@@ -1,5 +1,6 @@
 // 128 looping Vorbis channels mixed by the sound kit, against decoding the same 128 streams alone with
-// libvorbisfile in the same run. Both sides are timed in process CPU seconds; the median of nine paired rounds.
+// libvorbisfile in the same run. Both sides are timed in process CPU seconds; the median of nine paired
+// rounds.
 #include <time.h>
 
 #include <algorithm>
@@ -21,8 +22,8 @@
 namespace {
 
 constexpr int kStreams = 128;
-constexpr double kSeconds = 1.5;     // audio mixed (and decoded) per round, per stream
-constexpr int kBlock = 1024;         // the mixer's block: decode-only walks the streams in the same steps
+constexpr double kSeconds = 1.5;  // audio mixed (and decoded) per round, per stream
+constexpr int kBlock = 1024;      // the mixer's block: decode-only walks the streams in the same steps
 constexpr int kRounds = 9;
 
 double cpuSeconds() {
@@ -45,13 +46,16 @@ size_t readMemory(void* ptr, size_t size, size_t count, void* source) {
 }
 int seekMemory(void* source, ogg_int64_t offset, int whence) {
     auto* m = static_cast<Memory*>(source);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->position)
-                                                                          : static_cast<ogg_int64_t>(m->bytes->size());
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? static_cast<ogg_int64_t>(m->position)
+                                                  : static_cast<ogg_int64_t>(m->bytes->size());
     if (base + offset < 0 || base + offset > static_cast<ogg_int64_t>(m->bytes->size())) return -1;
     m->position = static_cast<size_t>(base + offset);
     return 0;
 }
-long tellMemory(void* source) { return static_cast<long>(static_cast<Memory*>(source)->position); }
+long tellMemory(void* source) {
+    return static_cast<long>(static_cast<Memory*>(source)->position);
+}
 
 // The decoding alone: every stream decoded to floats block by block, looping at its end.
 double decodeOnly(const std::vector<std::string>& files) {
@@ -98,7 +102,8 @@ double kitMix(const std::vector<std::string>& files) {
     auto* capture = dynamic_cast<hss::CaptureOutput*>(speaker->getOutput());
     for (int i = 0; i < kStreams; ++i) {
         const std::string& bytes = files[static_cast<size_t>(i) % files.size()];
-        hss::Sound* sound = speaker->createSound(bytes.data(), hss::kSoundFromMemory | hss::kSoundCopyData, bytes.size());
+        hss::Sound* sound =
+            speaker->createSound(bytes.data(), hss::kSoundFromMemory | hss::kSoundCopyData, bytes.size());
         hss::Channel* channel = speaker->playSound(sound, hss::kPlayAnyFreeChannel | hss::kPlayPaused);
         channel->setLoop(true);
         channel->unpause();

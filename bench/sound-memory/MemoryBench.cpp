@@ -37,7 +37,8 @@ int main() {
     tone.seconds = 0.02;
     tone.frequency = 880.0;
     const std::string bytes = hss::fixtures::encodeTone(tone);
-    std::ofstream(root / "res/sounds/click.ogg", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(root / "res/sounds/click.ogg", std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 
     eng::UserDefault::setFilePath((root / "UserDefault.json").string());
     eng::FileUtils::getInstance()->setResourceRoot(root.string());

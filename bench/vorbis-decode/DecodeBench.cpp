@@ -34,7 +34,9 @@ double cpuSeconds() {
     return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
 }
 
-double seconds(const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec * 1e-6; }
+double seconds(const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + tv.tv_usec * 1e-6;
+}
 
 // oggdec decoding `path` to nowhere; its CPU seconds, or a negative value when it did not run.
 double oggdec(const std::string& path) {
@@ -56,7 +58,8 @@ double kit(const std::string& path) {
     const std::string data = bytes.str();
     std::unique_ptr<hss::Speaker> speaker(hss::createSpeaker(nullptr));
     if (!speaker->open(44100, 16, false, 0)) return -1;
-    hss::Sound* sound = speaker->createSound(data.data(), hss::kSoundFromMemory | hss::kSoundCopyData, data.size());
+    hss::Sound* sound =
+        speaker->createSound(data.data(), hss::kSoundFromMemory | hss::kSoundCopyData, data.size());
     hss::Channel* channel = speaker->playSound(sound, hss::kPlayAnyFreeChannel);
     if (channel == nullptr) return -1;
     dynamic_cast<hss::CaptureOutput*>(speaker->getOutput())->advanceBy(kSeconds);

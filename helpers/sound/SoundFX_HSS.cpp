@@ -15,7 +15,7 @@ constexpr const char* kSoundEnabledKey = "SOUND_ENABLED";
 constexpr unsigned kOutputFrequency = 44100;
 constexpr unsigned kOutputBits = 16;
 constexpr unsigned kCreateFlags = hss::kSoundFromMemory | hss::kSoundCopyData;  // 5
-constexpr unsigned kPlayFlags = hss::kPlayAnyFreeChannel | hss::kPlayPaused;   // 0x30000000
+constexpr unsigned kPlayFlags = hss::kPlayAnyFreeChannel | hss::kPlayPaused;    // 0x30000000
 
 }  // namespace
 
@@ -51,7 +51,9 @@ SoundFX_HSS::~SoundFX_HSS() {
 
 // ---- the sound switch -------------------------------------------------------------------------------
 
-bool SoundFX_HSS::isSfxEnabled() { return eng::UserDefault::getInstance()->getBoolForKey(kSoundEnabledKey, true); }
+bool SoundFX_HSS::isSfxEnabled() {
+    return eng::UserDefault::getInstance()->getBoolForKey(kSoundEnabledKey, true);
+}
 
 void SoundFX_HSS::setSfxEnabled(bool enabled) {
     eng::UserDefault::getInstance()->setBoolForKey(kSoundEnabledKey, enabled);
@@ -128,9 +130,13 @@ int SoundFX_HSS::playFX(const char* name, bool loop, bool isMusic) {
     return static_cast<int>(handle);
 }
 
-int SoundFX_HSS::playMusic(const char* name, bool loop) { return playFX(name, loop, true); }
+int SoundFX_HSS::playMusic(const char* name, bool loop) {
+    return playFX(name, loop, true);
+}
 
-void SoundFX_HSS::stopMusic() { stopFX(&m_musicHandle); }
+void SoundFX_HSS::stopMusic() {
+    stopFX(&m_musicHandle);
+}
 
 void SoundFX_HSS::stopFX(int* handle) {
     if (!ENG_CHECK(handle != nullptr)) return;

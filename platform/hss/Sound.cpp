@@ -86,14 +86,22 @@ void Sound::notify(unsigned event, Channel* channel) {
     if (targets.empty()) return;
     ++m_notifyDepth;
     for (const ListenerEntry& target : targets) {
-        const bool stillThere = std::any_of(m_listeners.begin(), m_listeners.end(),
-                                            [&](const ListenerEntry& e) { return e.listener == target.listener; });
+        const bool stillThere =
+            std::any_of(m_listeners.begin(), m_listeners.end(),
+                        [&](const ListenerEntry& e) { return e.listener == target.listener; });
         if (!stillThere) continue;
         switch (event) {
-            case kEventChannelStarted: target.listener->onChannelStartPlaying(channel, target.userData); break;
-            case kEventChannelStopped: target.listener->onChannelStopPlaying(channel, target.userData); break;
-            case kEventChannelLooped: target.listener->onChannelLoop(channel, target.userData); break;
-            default: break;
+            case kEventChannelStarted:
+                target.listener->onChannelStartPlaying(channel, target.userData);
+                break;
+            case kEventChannelStopped:
+                target.listener->onChannelStopPlaying(channel, target.userData);
+                break;
+            case kEventChannelLooped:
+                target.listener->onChannelLoop(channel, target.userData);
+                break;
+            default:
+                break;
         }
     }
     --m_notifyDepth;

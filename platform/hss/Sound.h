@@ -48,18 +48,18 @@ private:
     void notify(unsigned event, Channel* channel);
 
     Speaker& m_speaker;
-    std::vector<uint8_t> m_copy;         // the kit's own copy of the file (kSoundCopyData)
-    const uint8_t* m_bytes = nullptr;    // the file: m_copy's data or the caller's buffer
+    std::vector<uint8_t> m_copy;       // the kit's own copy of the file (kSoundCopyData)
+    const uint8_t* m_bytes = nullptr;  // the file: m_copy's data or the caller's buffer
     size_t m_size = 0;
-    std::vector<float> m_pcm;            // decoded at load at m_pcmRate (kSoundDecodeAtLoad)
+    std::vector<float> m_pcm;  // decoded at load at m_pcmRate (kSoundDecodeAtLoad)
     unsigned m_pcmRate = 0;
     unsigned m_sourceRate = 0;
     int m_sourceChannels = 0;
     double m_duration = 0.0;
     std::unique_ptr<FrameSource> m_spare;  // the decoder that checked the data, kept for the first play
     std::vector<ListenerEntry> m_listeners;
-    int m_notifyDepth = 0;               // > 0 while listeners are being walked
-    bool m_releaseRequested = false;     // released during a walk: destroyed once the walk is over
+    int m_notifyDepth = 0;            // > 0 while listeners are being walked
+    bool m_releaseRequested = false;  // released during a walk: destroyed once the walk is over
 };
 
 }  // namespace hss

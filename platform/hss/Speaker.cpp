@@ -15,7 +15,9 @@ constexpr size_t kMixBlock = 1024;
 constexpr unsigned kDefaultFrequency = 44100;
 }  // namespace
 
-Speaker* createSpeaker(JavaVM* vm) { return new Speaker(vm); }
+Speaker* createSpeaker(JavaVM* vm) {
+    return new Speaker(vm);
+}
 
 Speaker::Speaker(JavaVM* vm)
     : m_vm(vm), m_channels(new Channel[kChannelCount]), m_mix(kMixBlock), m_scratch(kMixBlock) {
@@ -199,7 +201,8 @@ void Speaker::settle(Sound* sound) {
 }
 
 void Speaker::destroySound(Sound* sound) {
-    const auto it = std::find_if(m_sounds.begin(), m_sounds.end(), [sound](const auto& s) { return s.get() == sound; });
+    const auto it =
+        std::find_if(m_sounds.begin(), m_sounds.end(), [sound](const auto& s) { return s.get() == sound; });
     if (it == m_sounds.end()) return;
     // Order does not matter: move the last one into the hole.
     if (it != m_sounds.end() - 1) *it = std::move(m_sounds.back());

@@ -82,7 +82,7 @@ private:
     void settle(Sound* sound);
     void destroySound(Sound* sound);
 
-    JavaVM* m_vm;  // the Java VM of the process; the desktop backends need none
+    JavaVM* m_vm;                         // the Java VM of the process; the desktop backends need none
     mutable std::recursive_mutex m_lock;  // the kit's internal lock: channels, sounds, listeners
     std::unique_ptr<Channel[]> m_channels;
     std::vector<std::unique_ptr<Sound>> m_sounds;

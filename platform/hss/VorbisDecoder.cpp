@@ -22,10 +22,17 @@ int VorbisDecoder::seekMemory(void* source, ogg_int64_t offset, int whence) {
     auto* memory = static_cast<Memory*>(source);
     ogg_int64_t base = 0;
     switch (whence) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = static_cast<ogg_int64_t>(memory->position); break;
-        case SEEK_END: base = static_cast<ogg_int64_t>(memory->size); break;
-        default: return -1;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = static_cast<ogg_int64_t>(memory->position);
+            break;
+        case SEEK_END:
+            base = static_cast<ogg_int64_t>(memory->size);
+            break;
+        default:
+            return -1;
     }
     const ogg_int64_t target = base + offset;
     if (target < 0 || target > static_cast<ogg_int64_t>(memory->size)) return -1;
@@ -53,10 +60,14 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::open(const uint8_t* bytes, size_t 
     if (rc < 0) {
         // libvorbisfile has already cleaned up after a failed open.
         switch (rc) {
-            case OV_ENOTVORBIS: return fail("not an Ogg Vorbis stream");
-            case OV_EBADHEADER: return fail("broken Vorbis header");
-            case OV_EVERSION: return fail("unsupported Vorbis version");
-            default: return fail("unreadable Ogg data");
+            case OV_ENOTVORBIS:
+                return fail("not an Ogg Vorbis stream");
+            case OV_EBADHEADER:
+                return fail("broken Vorbis header");
+            case OV_EVERSION:
+                return fail("unsupported Vorbis version");
+            default:
+                return fail("unreadable Ogg data");
         }
     }
     decoder->m_opened = true;
@@ -83,7 +94,9 @@ unsigned VorbisDecoder::takeLoopCount() {
     return loops;
 }
 
-bool VorbisDecoder::rewind() { return ov_pcm_seek(&m_file, 0) == 0; }
+bool VorbisDecoder::rewind() {
+    return ov_pcm_seek(&m_file, 0) == 0;
+}
 
 size_t VorbisDecoder::read(float* out, size_t frames) {
     size_t produced = 0;

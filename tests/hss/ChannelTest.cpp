@@ -130,11 +130,15 @@ TEST_F(KitTest, APlayNamingAChannelReplacesWhatPlaysThere) {
 TEST_F(KitTest, ListenersMayReleaseTheirSoundOrLeaveDuringANotification) {
     struct Releaser : SoundListener {
         explicit Releaser(Speaker& s) : speaker(s) {}
-        void onChannelStopPlaying(Channel* channel, void*) override { speaker.releaseSound(channel->getSound()); }
+        void onChannelStopPlaying(Channel* channel, void*) override {
+            speaker.releaseSound(channel->getSound());
+        }
         Speaker& speaker;
     } releaser(*m_speaker);
     struct Leaver : SoundListener {
-        void onChannelStopPlaying(Channel* channel, void*) override { channel->getSound()->removeListener(next); }
+        void onChannelStopPlaying(Channel* channel, void*) override {
+            channel->getSound()->removeListener(next);
+        }
         SoundListener* next = nullptr;
     } leaver;
     RecordingListener after;

@@ -29,10 +29,8 @@ struct Resource {
     double frequency;
 };
 inline const Resource kResources[] = {
-    {"res/sounds/beep.ogg", 0.2, 440.0},
-    {"res/sounds/hum.ogg", 0.25, 660.0},
-    {"res/sounds/voice/en/hello.ogg", 0.3, 550.0},
-    {"res/sounds/tick.ogg", 0.02, 880.0},
+    {"res/sounds/beep.ogg", 0.2, 440.0},           {"res/sounds/hum.ogg", 0.25, 660.0},
+    {"res/sounds/voice/en/hello.ogg", 0.3, 550.0}, {"res/sounds/tick.ogg", 0.02, 880.0},
     {"res/music/theme.ogg", 1.0, 330.0},
 };
 
@@ -79,13 +77,15 @@ protected:
     static size_t at(double seconds) { return static_cast<size_t>(seconds * kRate + 0.5); }
 
     // Trace lines of `kind` that carry "key":value.
-    std::vector<std::string> traced(const char* kind, const std::string& key = "", const std::string& value = "") const {
+    std::vector<std::string> traced(const char* kind, const std::string& key = "",
+                                    const std::string& value = "") const {
         std::vector<std::string> out;
         for (const std::string& line : m_trace.ofKind(kind)) {
             const std::string field = "\"" + key + "\":" + value;
             const size_t found = line.find(field);
-            const bool matches = key.empty() || (found != std::string::npos &&
-                                                 (line[found + field.size()] == ',' || line[found + field.size()] == '}'));
+            const bool matches =
+                key.empty() || (found != std::string::npos &&
+                                (line[found + field.size()] == ',' || line[found + field.size()] == '}'));
             if (matches) out.push_back(line);
         }
         return out;

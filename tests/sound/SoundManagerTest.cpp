@@ -133,7 +133,8 @@ TEST_F(ManagerTest, WhatCannotPlayReturnsZeroAndRecordsNothing) {
     }
     EXPECT_TRUE(traced("sound.play").empty());
 
-    for (int i = 0; i < hss::Speaker::kChannelCount; ++i) ASSERT_EQ(manager().playFX("hum", true, false), i + 1);
+    for (int i = 0; i < hss::Speaker::kChannelCount; ++i)
+        ASSERT_EQ(manager().playFX("hum", true, false), i + 1);
     EXPECT_EQ(manager().playFX("beep", false, false), 0);  // no free channel
     EXPECT_EQ(manager().getSoundingCount(), 128u);
     EXPECT_EQ(traced("sound.play").size(), 128u);

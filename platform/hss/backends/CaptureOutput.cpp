@@ -19,7 +19,9 @@ std::vector<CaptureOutput*> g_registry;  // running capture outputs, oldest firs
 CaptureOutput::CaptureOutput(std::string wavPath, bool keepSamples)
     : m_path(std::move(wavPath)), m_keepSamples(keepSamples) {}
 
-CaptureOutput::~CaptureOutput() { stop(); }
+CaptureOutput::~CaptureOutput() {
+    stop();
+}
 
 bool CaptureOutput::start(const OutputFormat& format, SampleSource& source) {
     if (m_running) return false;
@@ -115,7 +117,8 @@ void CaptureOutput::run() {
             m_source->render(block.data(), n);
         m_wav.append(block.data(), n);
         lock.lock();
-        if (m_keepSamples) m_samples.insert(m_samples.end(), block.begin(), block.begin() + static_cast<long>(n));
+        if (m_keepSamples)
+            m_samples.insert(m_samples.end(), block.begin(), block.begin() + static_cast<long>(n));
         m_written += n;
         m_pending -= n;
         if (m_pending == 0) {

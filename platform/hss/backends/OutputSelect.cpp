@@ -26,7 +26,8 @@ OutputSettings parseOutputSettings(std::string_view text) {
         settings.kind = OutputKind::Null;
     } else if (text == kCapture || text.starts_with("capture:")) {
         settings.kind = OutputKind::Capture;
-        if (text.size() > kCapture.size()) settings.capturePath = std::string(text.substr(kCapture.size() + 1));
+        if (text.size() > kCapture.size())
+            settings.capturePath = std::string(text.substr(kCapture.size() + 1));
     } else {
         eng::engineLog("hss: unknown audio output \"%.*s\" (sdl, null or capture:FILE); using sdl",
                        static_cast<int>(text.size()), text.data());
@@ -50,9 +51,12 @@ void setOutputOverride(std::optional<OutputSettings> settings) {
 
 std::unique_ptr<Output> createOutput(const OutputSettings& settings) {
     switch (settings.kind) {
-        case OutputKind::Null: return std::make_unique<NullOutput>();
-        case OutputKind::Capture: return std::make_unique<CaptureOutput>(settings.capturePath, settings.keepSamples);
-        case OutputKind::Sdl: break;
+        case OutputKind::Null:
+            return std::make_unique<NullOutput>();
+        case OutputKind::Capture:
+            return std::make_unique<CaptureOutput>(settings.capturePath, settings.keepSamples);
+        case OutputKind::Sdl:
+            break;
     }
     return std::make_unique<SdlOutput>();
 }

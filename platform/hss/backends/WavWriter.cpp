@@ -40,7 +40,8 @@ bool WavWriter::open(const std::string& path, unsigned frequency, unsigned chann
 
 void WavWriter::writeHeader() {
     // RIFF sizes are 32 bits; a capture longer than that keeps the largest size it can state.
-    const uint32_t data = m_dataBytes > 0xffffffffu - 36 ? 0xffffffffu - 36 : static_cast<uint32_t>(m_dataBytes);
+    const uint32_t data =
+        m_dataBytes > 0xffffffffu - 36 ? 0xffffffffu - 36 : static_cast<uint32_t>(m_dataBytes);
     uint8_t header[44];
     std::memcpy(header, "RIFF", 4);
     put32(header + 4, 36 + data);
