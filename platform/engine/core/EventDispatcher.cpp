@@ -324,10 +324,7 @@ void EventDispatcher::dispatchKeyEvent(EventKeyboard::KeyCode code, bool pressed
     if (m_dispatching == 0) compact();
 }
 
-void EventDispatcher::setAccelerometerEnabled(bool enabled) {
-    if (enabled != m_accelerometerEnabled) engineLog("accelerometer %s", enabled ? "on" : "off");
-    m_accelerometerEnabled = enabled;
-}
+void EventDispatcher::setAccelerometerEnabled(bool enabled) { m_accelerometerEnabled = enabled; }
 
 void EventDispatcher::dispatchAcceleration(double x, double y, double z, double timestamp) {
     if (!m_enabled || !m_accelerometerEnabled) return;
