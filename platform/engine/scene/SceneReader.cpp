@@ -1,0 +1,84 @@
+// The scene loader: file, parse, build, layout.
+#include "engine/scene/SceneReader.h"
+
+#include "BuiltinReaders.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/scene/NodeReaderRegistry.h"
+#include "engine/scene/SceneParser.h"
+#include "engine/services/FileUtils.h"
+#include "engine/ui/LayoutPass.h"
+
+namespace eng {
+namespace {
+
+Node* buildNode(const SceneNodeDesc& desc, std::string& error) {
+    NodeReader* reader = nullptr;
+    if (desc.type == SceneNodeType::Custom) {
+        reader = NodeReaderRegistry::readerFor(desc.className);
+        if (reader == nullptr) {
+            error = desc.path + ": no reader registered for class \"" + desc.className + "\"";
+            return nullptr;
+        }
+    } else {
+        reader = detail::builtinReader(desc.type);
+    }
+    RefPtr<Node> node(reader->createNode(desc));
+    if (!node) {
+        error = desc.path + ": the reader refused the node";
+        return nullptr;
+    }
+    for (const SceneNodeDesc& childDesc : desc.children) {
+        Node* child = buildNode(childDesc, error);
+        if (child == nullptr) return nullptr;
+        node->addChild(child, childDesc.z);
+    }
+    return node.get();  // still autoreleased by its reader
+}
+
+}  // namespace
+
+Node* SceneReader::buildDocument(const SceneDocument& document, std::string& error) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    for (const std::string& sheet : document.sheets) {
+        if (!frames->isSpriteFramesWithFileLoaded(sheet)) frames->addSpriteFramesWithFile(sheet);
+    }
+    return buildNode(document.root, error);
+}
+
+Node* SceneReader::createNodeWithData(std::string_view bytes, const std::string& fileName) {
+    SceneParseResult parsed = parseSceneDocument(bytes);
+    if (!parsed) {
+        engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), parsed.error.c_str());
+        return nullptr;
+    }
+    std::string error;
+    Node* root = buildDocument(*parsed.document, error);
+    if (root == nullptr) {
+        engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), error.c_str());
+        return nullptr;
+    }
+    const Size visible = Director::getInstance()->getVisibleSize();
+    if (visible.width > 0.f && visible.height > 0.f) ui::applyLayoutRule(root, visible);
+    ui::runLayoutPass(root);
+    return root;
+}
+
+Node* SceneReader::createNodeWithFile(const std::string& fileName) {
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fileName);
+    if (path.empty()) {
+        engineLog("SceneReader: '%s' not found on the search paths", fileName.c_str());
+        return nullptr;
+    }
+    const std::string bytes = files->getDataFromFile(path);
+    if (bytes.empty()) {
+        engineLog("SceneReader: '%s' refused: empty or unreadable", fileName.c_str());
+        return nullptr;
+    }
+    return createNodeWithData(bytes, fileName);
+}
+
+}  // namespace eng

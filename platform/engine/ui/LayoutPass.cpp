@@ -1,0 +1,31 @@
+// The widget layout pass over the node tree.
+#include "engine/ui/LayoutPass.h"
+
+#include "engine/core/Node.h"
+
+#include <vector>
+
+namespace eng::ui {
+
+void applyLayoutRule(Node* node, const Size& parentSize) {
+    auto* layoutable = dynamic_cast<Layoutable*>(node);
+    if (layoutable == nullptr || layoutable->getLayoutRule().empty()) return;
+    const LayoutRule& rule = layoutable->getLayoutRule();
+    const LayoutBox before{node->getPosition(), node->getContentSize(), node->getAnchorPoint(),
+                           Vec2(node->getScaleX(), node->getScaleY())};
+    const LayoutBox after = computeLayout(rule, parentSize, before);
+    if (rule.setsSize() && !(after.size == before.size)) node->setContentSize(after.size);
+    if (!(after.position == before.position)) node->setPosition(after.position);
+}
+
+void runLayoutPass(Node* root) {
+    if (root == nullptr) return;
+    // A retained copy: a widget that resizes may rearrange its own children.
+    const std::vector<RefPtr<Node>> children(root->getChildren().begin(), root->getChildren().end());
+    for (const RefPtr<Node>& child : children) {
+        applyLayoutRule(child.get(), root->getContentSize());
+        runLayoutPass(child.get());
+    }
+}
+
+}  // namespace eng::ui

@@ -1,0 +1,34 @@
+// The widget layout pass: nodes that carry a layout rule are sized and placed relative to their parent.
+// Main thread only.
+#pragma once
+
+#include "engine/base/Math.h"
+#include "engine/ui/LayoutRule.h"
+
+namespace eng {
+class Node;
+}
+
+namespace eng::ui {
+
+// Mixed into every node type that can carry a layout rule (widgets and pictures).
+class Layoutable {
+public:
+    virtual ~Layoutable() = default;
+
+    void setLayoutRule(const LayoutRule& rule) { m_layoutRule = rule; }
+    const LayoutRule& getLayoutRule() const { return m_layoutRule; }
+
+private:
+    LayoutRule m_layoutRule;
+};
+
+// Sizes and places `node` by its own rule inside a parent of `parentSize`; nodes without a rule (or that
+// are not Layoutable) are left alone. Null is ignored.
+void applyLayoutRule(Node* node, const Size& parentSize);
+
+// Lays out every node below `root`, top-down, each against its parent's content size as it is after
+// the parent's own layout; `root` itself is left as it is (its caller sizes it). Null is ignored.
+void runLayoutPass(Node* root);
+
+}  // namespace eng::ui
