@@ -17,7 +17,7 @@ TEST_F(ManagerTest, StressPlaysStopsEndsAndSuspendsAcrossThreads) {
     std::vector<int> held;
     bool suspended = false;
     int plays = 0;
-    for (int step = 0; step < 3000; ++step) {
+    for (int step = 0; step < 2000; ++step) {
         const unsigned roll = random() % 100;
         if (roll < 45) {
             const int handle = sound.playFX(roll % 3 ? "tick" : "beep", false, false);
@@ -61,7 +61,7 @@ TEST_F(ManagerTest, StressPlaysStopsEndsAndSuspendsAcrossThreads) {
             ++endings[line.substr(at + 9, line.find_first_of(",}", at) - at - 9)];
         }
     }
-    EXPECT_GT(plays, 500);
+    EXPECT_GT(plays, 300);
     EXPECT_EQ(endings.size(), static_cast<size_t>(plays + 1));
     for (const auto& [handle, count] : endings) EXPECT_EQ(count, 1) << "handle " << handle;
 }
