@@ -131,6 +131,11 @@ TEST_F(ManagerTest, WhatCannotPlayReturnsZeroAndRecordsNothing) {
         EXPECT_EQ(log.lines().size(), c.logLines);
         EXPECT_EQ(manager().getSoundingCount(), 0u);
     }
+    {
+        eng::LogCapture log;
+        EXPECT_EQ(manager().playFX(nullptr, false, false), 0);  // a broken call: the assertion line
+        EXPECT_EQ(log.assertionCount(), 1u);
+    }
     EXPECT_TRUE(traced("sound.play").empty());
 
     for (int i = 0; i < hss::Speaker::kChannelCount; ++i)
