@@ -9,16 +9,13 @@ namespace eng {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    ++m_referenceCount;
-}
-
-void Ref::release() {
+void Ref::releaseLast() {
     if (m_referenceCount == 0) {
         ENG_ASSERT_LOG();  // released more often than retained
         return;
     }
-    if (--m_referenceCount == 0) delete this;
+    m_referenceCount = 0;
+    delete this;
 }
 
 Ref* Ref::autorelease() {

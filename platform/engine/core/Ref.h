@@ -18,9 +18,14 @@ public:
     virtual ~Ref();
 
     // Adds one reference.
-    void retain();
+    void retain() { ++m_referenceCount; }
     // Drops one reference; deletes the object when none is left.
-    void release();
+    void release() {
+        if (m_referenceCount > 1)
+            --m_referenceCount;
+        else
+            releaseLast();
+    }
     // Hands one reference to the release pool; returns this.
     Ref* autorelease();
     unsigned getReferenceCount() const { return m_referenceCount; }
@@ -29,6 +34,7 @@ protected:
     Ref() = default;
 
 private:
+    void releaseLast();
     unsigned m_referenceCount = 1;
 };
 
