@@ -14,13 +14,19 @@
 #include "engine/services/JavaVM.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-// The VM handles SIGSEGV, SIGBUS, SIGFPE and SIGILL itself (null checks, safepoints, stack banging),
-// so the address sanitizer must leave those signals to it. LD_PRELOAD'ed clock fakes (tests under
-// libfaketime) come before the sanitizer's runtime in the library list. ASAN_OPTIONS still overrides.
+// Sanitizer settings for any process that runs the VM (ASAN_OPTIONS / LSAN_OPTIONS still override):
+// - the VM handles SIGSEGV, SIGBUS, SIGFPE and SIGILL itself (implicit null checks, safepoint polls,
+//   stack banging), so the address sanitizer must leave those signals to it;
+// - clock fakes preloaded by tests (libfaketime) come before the sanitizer's runtime;
+// - the leak check's scan of thread-local storage faults on the VM's threads, and the VM keeps its
+//   own allocations where the scan cannot see them, so those are not reported as leaks; neither is
+//   the dynamic loader's list it keeps after closing a library that stays loaded.
 extern "C" const char* __asan_default_options() {
     return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:"
            "verify_asan_link_order=0";
 }
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:/lib/jvm/\nleak:_dl_map_object_deps\n"; }
 #endif
 
 namespace eng::java {
