@@ -144,7 +144,7 @@ TEST_F(RendererTest, GlobalZOrderFirstThenSceneOrder) {
 }
 
 TEST_F(RendererTest, SpritesSharingATextureAreBatched) {
-    const std::string a = writePicture("a.png", tovo::test::solidImage(8, 8, kRed));
+    const std::string a = writePicture("a.png", tovo::test::solidImage(8, 8, kWhite));
     const std::string b = writePicture("b.png", tovo::test::solidImage(8, 8, kBlue));
     Renderer* renderer = Renderer::getInstance();
 
@@ -158,9 +158,16 @@ TEST_F(RendererTest, SpritesSharingATextureAreBatched) {
         t->setPosition(10.f + i * 10.f, 10.f);
         alternating->addChild(t);
     }
-    drawFrame(shared);
+    Image frame = drawFrame(shared);
     EXPECT_EQ(renderer->getLastStats().drawCalls, 1u);
     EXPECT_EQ(renderer->getLastStats().vertices, 200u);
+    EXPECT_EQ(at(frame, 40, 10), kWhite);
+    // One tinted sprite in the batch: still one draw call, each sprite in its own colour.
+    shared->getChildren()[3]->setColor(Color3B{0, 255, 0});
+    frame = drawFrame(shared);
+    EXPECT_EQ(renderer->getLastStats().drawCalls, 1u);
+    EXPECT_EQ(at(frame, 40, 10), kGreen);
+    EXPECT_EQ(at(frame, 50, 10), kWhite);
     drawFrame(alternating);
     EXPECT_EQ(renderer->getLastStats().drawCalls, 50u);
 
@@ -180,10 +187,10 @@ TEST_F(RendererTest, SpritesSharingATextureAreBatched) {
     EXPECT_EQ(batch->getChildrenCount(), 5u);
     EXPECT_EQ(batch->getChildren()[0]->getParent(), batch);
     EXPECT_EQ(static_cast<Sprite*>(batch->getChildren()[0])->getBatchNode(), batch);
-    const Image frame = drawFrame(batched);
+    frame = drawFrame(batched);
     EXPECT_EQ(renderer->getLastStats().drawCalls, 1u);
-    EXPECT_EQ(at(frame, 20, 40), kRed);
-    EXPECT_EQ(at(frame, 100, 40), kRed);
+    EXPECT_EQ(at(frame, 20, 40), kWhite);
+    EXPECT_EQ(at(frame, 100, 40), kWhite);
     EXPECT_EQ(at(frame, 30, 40), kBlack);
 }
 

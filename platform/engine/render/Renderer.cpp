@@ -41,6 +41,28 @@ void main() {
 }
 )";
 
+constexpr const char* kPlainVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_projection;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+constexpr const char* kPlainFragmentShader = R"(
+precision mediump float;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
+constexpr Color4B kOpaqueWhite{255, 255, 255, 255};
+
 // Index space of one draw call.
 constexpr size_t kMaxBatchVertices = 65535;
 // Groups nested deeper than this are not executed (a render target drawing itself).
@@ -60,7 +82,7 @@ Renderer::~Renderer() {
         if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
         if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
     } else {
-        m_program.abandon();
+        for (Pipeline& p : m_pipelines) p.program.abandon();
     }
 }
 
@@ -214,7 +236,7 @@ void Renderer::setProjection(const Mat4& projection) {
     if (projection == m_projection) return;
     flush();
     m_projection = projection;
-    m_projectionDirty = true;
+    for (Pipeline& p : m_pipelines) p.projectionDirty = true;
 }
 
 void Renderer::setViewport(const Viewport& viewport) {
@@ -232,22 +254,31 @@ void Renderer::bindFramebuffer(uint32_t framebuffer) {
 void Renderer::invalidateStateCache() {
     m_boundTexture = 0xffffffffu;
     m_blendKnown = false;
-    m_programBound = false;
-    m_projectionDirty = true;
+    m_boundPipeline = -1;
+    m_buffersBound = false;
+    for (Pipeline& p : m_pipelines) p.projectionDirty = true;
 }
 
 bool Renderer::ensureResources() {
     if (!glcontext::isAlive()) return false;
-    if (m_contextGeneration == glcontext::generation() && m_program.getName() != 0) return true;
+    if (m_contextGeneration == glcontext::generation() && m_pipelines[0].program.getName() != 0 &&
+        m_pipelines[1].program.getName() != 0) {
+        return true;
+    }
     // A new context: whatever was made in the old one is gone with it.
-    m_program.abandon();
+    for (Pipeline& p : m_pipelines) p.program.abandon();
     m_vertexBuffer = m_indexBuffer = 0;
     m_whiteTexture.reset();
     m_contextGeneration = glcontext::generation();
-    if (!m_program.build(kVertexShader, kFragmentShader, "textured-colour")) return false;
-    m_projectionLocation = m_program.uniformLocation("u_projection");
-    glUseProgram(m_program.getName());
-    glUniform1i(m_program.uniformLocation("u_texture"), 0);
+    if (!m_pipelines[0].program.build(kVertexShader, kFragmentShader, "textured-colour") ||
+        !m_pipelines[1].program.build(kPlainVertexShader, kPlainFragmentShader, "textured")) {
+        return false;
+    }
+    for (Pipeline& p : m_pipelines) {
+        p.projectionLocation = p.program.uniformLocation("u_projection");
+        glUseProgram(p.program.getName());
+        glUniform1i(p.program.uniformLocation("u_texture"), 0);
+    }
     glGenBuffers(1, &m_vertexBuffer);
     glGenBuffers(1, &m_indexBuffer);
     Image white;
@@ -269,7 +300,6 @@ void Renderer::applyBaseState() {
     m_viewport = screenViewport();
     glViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
     m_projection = screenProjection();
-    m_projectionDirty = true;
 }
 
 // ---- Execution --------------------------------------------------------------------------------
@@ -355,8 +385,12 @@ void Renderer::appendToBatch(const Command& c) {
     m_batchTexture = texture;
     m_batchBlend = c.blend;
     const auto base = static_cast<uint16_t>(m_batchVertices.size());
-    m_batchVertices.insert(m_batchVertices.end(), m_vertices.begin() + c.firstVertex,
-                           m_vertices.begin() + c.firstVertex + c.vertexCount);
+    const auto first = m_vertices.begin() + c.firstVertex;
+    const auto last = first + c.vertexCount;
+    if (m_batchAllWhite) {
+        m_batchAllWhite = std::all_of(first, last, [](const TexturedVertex& v) { return v.color == kOpaqueWhite; });
+    }
+    m_batchVertices.insert(m_batchVertices.end(), first, last);
     for (uint32_t i = 0; i < c.indexCount; ++i) {
         m_batchIndices.push_back(static_cast<uint16_t>(base + m_indices[c.firstIndex + i]));
     }
@@ -365,10 +399,10 @@ void Renderer::appendToBatch(const Command& c) {
 void Renderer::flush() {
     if (m_batchIndices.empty()) {
         m_batchVertices.clear();
+        m_batchAllWhite = true;
         return;
     }
-    if (!m_programBound) {
-        glUseProgram(m_program.getName());
+    if (!m_buffersBound) {
         glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
         const auto stride = static_cast<GLsizei>(sizeof(TexturedVertex));
@@ -382,11 +416,17 @@ void Renderer::flush() {
         glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<const void*>(offsetof(TexturedVertex, color)));
         glActiveTexture(GL_TEXTURE0);
-        m_programBound = true;
+        m_buffersBound = true;
     }
-    if (m_projectionDirty) {
-        glUniformMatrix4fv(m_projectionLocation, 1, GL_FALSE, m_projection.m);
-        m_projectionDirty = false;
+    const int pipelineIndex = m_batchAllWhite ? 1 : 0;
+    Pipeline& pipeline = m_pipelines[pipelineIndex];
+    if (m_boundPipeline != pipelineIndex) {
+        glUseProgram(pipeline.program.getName());
+        m_boundPipeline = pipelineIndex;
+    }
+    if (pipeline.projectionDirty) {
+        glUniformMatrix4fv(pipeline.projectionLocation, 1, GL_FALSE, m_projection.m);
+        pipeline.projectionDirty = false;
     }
     if (m_boundTexture != m_batchTexture->getName()) {
         m_boundTexture = m_batchTexture->getName();
@@ -412,6 +452,7 @@ void Renderer::flush() {
     m_batchVertices.clear();
     m_batchIndices.clear();
     m_batchTexture = nullptr;
+    m_batchAllWhite = true;
 }
 
 }  // namespace eng

@@ -143,17 +143,18 @@ private:
     std::vector<uint16_t> m_batchIndices;
     Texture2D* m_batchTexture = nullptr;
     BlendFunc m_batchBlend;
+    bool m_batchAllWhite = true;
 
     // Execution state and cached GL bindings.
     bool m_rendering = false;
     Mat4 m_projection;
-    bool m_projectionDirty = true;
     Viewport m_viewport;
     uint32_t m_framebuffer = 0;
     uint32_t m_boundTexture = 0xffffffffu;
     BlendFunc m_currentBlend;
     bool m_blendKnown = false;
-    bool m_programBound = false;
+    int m_boundPipeline = -1;       // index into m_pipelines, -1 unknown
+    bool m_buffersBound = false;
     Stats m_stats;
     Stats m_lastStats;
 
@@ -163,8 +164,14 @@ private:
 
     // GL resources of the current context.
     uint64_t m_contextGeneration = 0;
-    ShaderProgram m_program;
-    int m_projectionLocation = -1;
+    // 0: texture times vertex colour; 1: texture alone, for batches whose vertices are all opaque white
+    // (most pictures), which saves the per-fragment multiply.
+    struct Pipeline {
+        ShaderProgram program;
+        int projectionLocation = -1;
+        bool projectionDirty = true;
+    };
+    Pipeline m_pipelines[2];
     uint32_t m_vertexBuffer = 0;
     uint32_t m_indexBuffer = 0;
     RefPtr<Texture2D> m_whiteTexture;
