@@ -78,10 +78,12 @@ double launchInChild(const char* self) {
     ::close(pipeFds[1]);
     std::string out;
     char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<size_t>(n));
     ::close(pipeFds[0]);
     int status = 0;
-    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (rc != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     return std::atof(out.c_str());
 }
 
@@ -111,7 +113,9 @@ int main(int argc, char** argv) {
     tearDown(dir);
 
     const double budget = tovo::bench::kFrameBudget;
-    tovo::bench::printFigure("reminders-launch", tovo::bench::medianOf(launches) / budget, "of frame budget", "<=", 0.1);
-    tovo::bench::printFigure("reminders-launch-warm", tovo::bench::medianOf(warm) / budget, "of frame budget", "none", 0);
+    tovo::bench::printFigure("reminders-launch", tovo::bench::medianOf(launches) / budget, "of frame budget",
+                             "<=", 0.1);
+    tovo::bench::printFigure("reminders-launch-warm", tovo::bench::medianOf(warm) / budget, "of frame budget",
+                             "none", 0);
     return 0;
 }

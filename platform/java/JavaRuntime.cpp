@@ -25,8 +25,12 @@ extern "C" const char* __asan_default_options() {
     return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:"
            "verify_asan_link_order=0";
 }
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:/lib/jvm/\nleak:_dl_map_object_deps\n"; }
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:/lib/jvm/\nleak:_dl_map_object_deps\n";
+}
 #endif
 
 namespace eng::java {
@@ -103,7 +107,8 @@ JavaVM* startVM(const VMDesc& desc) {
     entries.insert(entries.end(), desc.extraClassPath.begin(), desc.extraClassPath.end());
     for (const std::string& entry : entries) {
         if (!exists(entry)) {
-            systemLog(LogPriority::Warn, kTag, "no Java classes at '%s': running without Java", entry.c_str());
+            systemLog(LogPriority::Warn, kTag, "no Java classes at '%s': running without Java",
+                      entry.c_str());
             return nullptr;
         }
     }
@@ -118,21 +123,23 @@ JavaVM* startVM(const VMDesc& desc) {
     }
     auto create = reinterpret_cast<CreateJavaVMFn>(::dlsym(lib, "JNI_CreateJavaVM"));
     if (create == nullptr) {
-        systemLog(LogPriority::Warn, kTag, "'%s' has no JNI_CreateJavaVM: running without Java", libjvm.c_str());
+        systemLog(LogPriority::Warn, kTag, "'%s' has no JNI_CreateJavaVM: running without Java",
+                  libjvm.c_str());
         ::dlclose(lib);
         return nullptr;
     }
 
-    const std::string dataDir = desc.dataDir.empty() ? FileUtils::getInstance()->getWritablePath() : desc.dataDir;
+    const std::string dataDir =
+        desc.dataDir.empty() ? FileUtils::getInstance()->getWritablePath() : desc.dataDir;
     std::vector<std::string> options{
         "-Djava.class.path=" + classPath,
         "-Dtovo.dataDir=" + dataDir,
         "-Djava.awt.headless=true",
-        "-Xrs",                    // the host keeps its own handling of SIGINT, SIGTERM and SIGQUIT
-        "-XX:+UseSerialGC",        // a small heap needs no GC threads per core
+        "-Xrs",              // the host keeps its own handling of SIGINT, SIGTERM and SIGQUIT
+        "-XX:+UseSerialGC",  // a small heap needs no GC threads per core
         "-Xmx64m",
-        "-XX:TieredStopAtLevel=1", // quick start-up; the Java part does little work
-        "-XX:-UsePerfData",        // no hsperfdata files left in /tmp
+        "-XX:TieredStopAtLevel=1",  // quick start-up; the Java part does little work
+        "-XX:-UsePerfData",         // no hsperfdata files left in /tmp
     };
     options.insert(options.end(), desc.options.begin(), desc.options.end());
     std::vector<JavaVMOption> vmOptions(options.size());

@@ -37,8 +37,9 @@ TEST(JavaRuntime, PublishesOneVmWithTheAppsJavaPart) {
     ASSERT_NE(env, nullptr);
     jclass handler = env->FindClass("com/brevanta/lib/NotifyHandler");
     ASSERT_NE(handler, nullptr);
-    EXPECT_NE(env->GetStaticMethodID(handler, "PushNotification",
-                                     "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+    EXPECT_NE(env->GetStaticMethodID(
+                  handler, "PushNotification",
+                  "(ILjava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
               nullptr);
     EXPECT_NE(env->GetStaticMethodID(handler, "CancelNotification", "(Ljava/lang/String;)V"), nullptr);
     EXPECT_FALSE(env->ExceptionCheck());

@@ -20,7 +20,9 @@ TEST(JavaRuntimeWithoutVm, MissingPiecesGiveOneLineAndNoVm) {
     const Case cases[] = {
         {"missing class path", {.appClassPath = dir.file("none.jar")}, "no Java classes at"},
         {"missing extra class path", {.extraClassPath = {dir.file("tests.jar")}}, "no Java classes at"},
-        {"missing VM library", {.libjvm = dir.file("lib/server/libjvm.so")}, "cannot load the Java VM library"},
+        {"missing VM library",
+         {.libjvm = dir.file("lib/server/libjvm.so")},
+         "cannot load the Java VM library"},
         {"broken VM library", {.libjvm = notAJvm}, "cannot load the Java VM library"},
         {"library without the invocation interface", {.libjvm = "libm.so.6"}, "has no JNI_CreateJavaVM"},
     };

@@ -15,7 +15,8 @@ namespace {
 using tovo::test::BridgeFixture;
 using tovo::test::kProbeClass;
 
-const auto* const kJvm = ::testing::AddGlobalTestEnvironment(new tovo::test::TestJvm({TOVO_BRIDGE_PROBE_JAR}));
+const auto* const kJvm =
+    ::testing::AddGlobalTestEnvironment(new tovo::test::TestJvm({TOVO_BRIDGE_PROBE_JAR}));
 
 class JavaCallTest : public BridgeFixture {};
 
@@ -99,15 +100,17 @@ TEST_F(JavaCallTest, ConvertsEveryKindOfArgument) {
         eng::LogCapture log;
         JavaCall* call = probe("kinds", signature);
         ASSERT_NE(call, nullptr);
-        EXPECT_TRUE(call->Run(args({eng::Integer::create(-7), eng::Float::create(1.5f), eng::Double::create(2.25),
-                                    eng::String::create("Привет, мир"), eng::Integer::create(1)}),
-                              nullptr));
+        EXPECT_TRUE(
+            call->Run(args({eng::Integer::create(-7), eng::Float::create(1.5f), eng::Double::create(2.25),
+                            eng::String::create("Привет, мир"), eng::Integer::create(1)}),
+                      nullptr));
         EXPECT_EQ(takeCalls(), "kinds(-7,1.5,2.25,Привет, мир,null);");
         EXPECT_EQ(log.assertionCount(), 0u);
-        for (const char* expected : {"MakeJavaValue Integer", "MakeJavaValue Float", "MakeJavaValue Double",
-                                     "MakeJavaValue string Привет, мир", "Skipping simple arg #0 type int",
-                                     "Skipping simple arg #1 type float", "Skipping simple arg #2 type double",
-                                     "Deleting arg #3 type string", "Deleting arg #4 type object"})
+        for (const char* expected :
+             {"MakeJavaValue Integer", "MakeJavaValue Float", "MakeJavaValue Double",
+              "MakeJavaValue string Привет, мир", "Skipping simple arg #0 type int",
+              "Skipping simple arg #1 type float", "Skipping simple arg #2 type double",
+              "Deleting arg #3 type string", "Deleting arg #4 type object"})
             EXPECT_EQ(log.count(expected), 1u) << expected;
         EXPECT_EQ(log.count("MakeJavaValue OK"), 5u);
     }
@@ -116,9 +119,10 @@ TEST_F(JavaCallTest, ConvertsEveryKindOfArgument) {
         eng::LogCapture log;
         JavaCall* call = probe("kinds", signature);
         ASSERT_NE(call, nullptr);
-        EXPECT_TRUE(call->Run(args({eng::String::create("7"), eng::Integer::create(1), eng::Bool::create(true),
-                                    eng::Integer::create(3), eng::String::create("ignored")}),
-                              nullptr));
+        EXPECT_TRUE(
+            call->Run(args({eng::String::create("7"), eng::Integer::create(1), eng::Bool::create(true),
+                            eng::Integer::create(3), eng::String::create("ignored")}),
+                      nullptr));
         EXPECT_EQ(takeCalls(), "kinds(0,0.0,0.0,null,null);");
         EXPECT_EQ(log.assertionCount(), 4u);
     }
@@ -145,7 +149,9 @@ TEST_F(JavaCallTest, ConvertsEveryKindOfArgument) {
             const jvalue v = call->MakeJavaValue(c.value, c.type);
             EXPECT_EQ(v.z, c.z);
             EXPECT_EQ(log.assertionCount(), c.assertions);
-            if (c.assertions == 0 && c.type == eTypeBool) { EXPECT_TRUE(log.contains("MakeJavaValue Bool")); }
+            if (c.assertions == 0 && c.type == eTypeBool) {
+                EXPECT_TRUE(log.contains("MakeJavaValue Bool"));
+            }
         }
     }
 }
@@ -160,10 +166,12 @@ TEST_F(JavaCallTest, JavaExceptionIsLoggedWithItsCausesAndCleared) {
     EXPECT_EQ(takeCalls(), "fail(boom);");
     EXPECT_EQ(log.count("Java exception occurred!"), 1u);
     const std::string dump = lineWith(log, "java.lang.IllegalStateException");
-    EXPECT_EQ(dump.rfind("java.lang.IllegalStateException: outer: boom\n    com.brevanta.test.BridgeProbe.fail(", 0),
+    EXPECT_EQ(dump.rfind(
+                  "java.lang.IllegalStateException: outer: boom\n    com.brevanta.test.BridgeProbe.fail(", 0),
               0u)
         << dump;
-    EXPECT_NE(dump.find("\nCaused by: java.lang.IllegalArgumentException: inner cause\n    "), std::string::npos)
+    EXPECT_NE(dump.find("\nCaused by: java.lang.IllegalArgumentException: inner cause\n    "),
+              std::string::npos)
         << dump;
     EXPECT_EQ(log.count("Deleting arg #0 type string"), 1u) << "arguments are released after an exception";
     EXPECT_EQ(log.count("JNI->Java call succeded"), 0u);
@@ -185,11 +193,16 @@ TEST_F(JavaCallTest, LookupsThatFindNothingRunAsLoggedNoOps) {
         const char* logged;
     };
     const Case cases[] = {
-        {"com/brevanta/test/NoSuchClass", "none", "()V", "Failed to find java class com/brevanta/test/NoSuchClass"},
-        {"com.brevanta.test.BridgeProbe", "none", "()V", "Failed to find java class com.brevanta.test.BridgeProbe"},
-        {kProbeClass, "noSuchMethod", "()V", "Failed to find java method com/brevanta/test/BridgeProbe.noSuchMethod ()V"},
-        {kProbeClass, "record", "(I)V", "Failed to find java method com/brevanta/test/BridgeProbe.record (I)V"},
-        {kProbeClass, "instanceMethod", "()V", "Failed to find java method com/brevanta/test/BridgeProbe.instanceMethod"},
+        {"com/brevanta/test/NoSuchClass", "none", "()V",
+         "Failed to find java class com/brevanta/test/NoSuchClass"},
+        {"com.brevanta.test.BridgeProbe", "none", "()V",
+         "Failed to find java class com.brevanta.test.BridgeProbe"},
+        {kProbeClass, "noSuchMethod", "()V",
+         "Failed to find java method com/brevanta/test/BridgeProbe.noSuchMethod ()V"},
+        {kProbeClass, "record", "(I)V",
+         "Failed to find java method com/brevanta/test/BridgeProbe.record (I)V"},
+        {kProbeClass, "instanceMethod", "()V",
+         "Failed to find java method com/brevanta/test/BridgeProbe.instanceMethod"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
@@ -228,7 +241,9 @@ TEST_F(JavaCallTest, LookupsThatGiveNoCall) {
         SCOPED_TRACE(c.signature ? c.signature : "(null)");
         eng::LogCapture log;
         EXPECT_EQ(m_manager->GetMethod(c.className, c.method, c.signature, true), nullptr);
-        if (c.logged) { EXPECT_EQ(log.count(c.logged), 1u); }
+        if (c.logged) {
+            EXPECT_EQ(log.count(c.logged), 1u);
+        }
         EXPECT_EQ(log.count("Java exception occurred!"), 0u);
     }
 }
@@ -238,7 +253,8 @@ TEST_F(JavaCallTest, InstanceMethodsAreFoundButNotCalled) {
     JavaCall* call = m_manager->GetMethod(kProbeClass, "instanceMethod", "()V", false);
     ASSERT_NE(call, nullptr);
     EXPECT_FALSE(call->Run(nullptr, nullptr));
-    EXPECT_EQ(log.count("JavaCall::Run com/brevanta/test/BridgeProbe.instanceMethod is not a static method"), 1u);
+    EXPECT_EQ(log.count("JavaCall::Run com/brevanta/test/BridgeProbe.instanceMethod is not a static method"),
+              1u);
     EXPECT_EQ(takeCalls(), "");
 }
 
@@ -250,12 +266,14 @@ TEST_F(JavaCallTest, ResultsHoldStringsOnly) {
     EXPECT_EQ(fresh.m_word1, 0u);
 
     JavaCallResult text;
-    EXPECT_TRUE(probe("echo", "(Ljava/lang/String;)Ljava/lang/String;")->Run(args({eng::String::create("x")}), &text));
+    EXPECT_TRUE(probe("echo", "(Ljava/lang/String;)Ljava/lang/String;")
+                    ->Run(args({eng::String::create("x")}), &text));
     EXPECT_EQ(text.m_type, eTypeString);
     EXPECT_EQ(text.m_string, "echo:x");
     EXPECT_TRUE(lastStringCollected()) << "the returned string's local reference was kept";
 
-    EXPECT_TRUE(probe("echo", "(Ljava/lang/String;)Ljava/lang/String;")->Run(args({eng::String::create("y")}), nullptr));
+    EXPECT_TRUE(probe("echo", "(Ljava/lang/String;)Ljava/lang/String;")
+                    ->Run(args({eng::String::create("y")}), nullptr));
     EXPECT_TRUE(lastStringCollected()) << "a result nobody asked for was kept";
     EXPECT_EQ(takeCalls(), "echo(x);echo(y);");
 

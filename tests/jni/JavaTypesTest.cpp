@@ -15,18 +15,33 @@ TEST(JavaTypes, TypeCodes) {
         std::optional<EType> type;  // nullopt: the code fails
     };
     const Case cases[] = {
-        {"D", eTypeDouble}, {"F", eTypeFloat}, {"I", eTypeInt}, {"V", eTypeVoid},
-        {"Z", std::nullopt}, {"J", std::nullopt}, {"B", std::nullopt}, {"C", std::nullopt},
-        {"S", std::nullopt}, {"[", std::nullopt}, {"L", std::nullopt}, {"", std::nullopt},
-        {nullptr, std::nullopt}, {"II", std::nullopt}, {"Ljava/lang/String", eTypeString},
-        {"Ljava/lang/String;", eTypeObject}, {"Ljava/lang/Object", eTypeObject}, {"[I", eTypeArray},
+        {"D", eTypeDouble},
+        {"F", eTypeFloat},
+        {"I", eTypeInt},
+        {"V", eTypeVoid},
+        {"Z", std::nullopt},
+        {"J", std::nullopt},
+        {"B", std::nullopt},
+        {"C", std::nullopt},
+        {"S", std::nullopt},
+        {"[", std::nullopt},
+        {"L", std::nullopt},
+        {"", std::nullopt},
+        {nullptr, std::nullopt},
+        {"II", std::nullopt},
+        {"Ljava/lang/String", eTypeString},
+        {"Ljava/lang/String;", eTypeObject},
+        {"Ljava/lang/Object", eTypeObject},
+        {"[I", eTypeArray},
         {"[Ljava/lang/String", eTypeArray},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code ? c.code : "(null)");
         EType type = eTypeInvalid;
         EXPECT_EQ(GetTypeFromJavaCode(c.code, &type), c.type.has_value());
-        if (c.type) { EXPECT_EQ(type, *c.type); }
+        if (c.type) {
+            EXPECT_EQ(type, *c.type);
+        }
     }
     EXPECT_FALSE(GetTypeFromJavaCode("I", nullptr));
 }
@@ -69,10 +84,19 @@ TEST(JavaTypes, Signatures) {
 
 TEST(JavaTypes, PassableArguments) {
     const std::pair<const char*, bool> cases[] = {
-        {"()V", true}, {"(IFD)V", true}, {"(Ljava/lang/String;Ljava/lang/Object;)I", true},
-        {"(Z)V", false}, {"(J)V", false}, {"(IB)V", false}, {"(C)V", false}, {"(S)V", false},
-        {"([I)V", false}, {"([Ljava/lang/String;)V", false}, {"(Ljava/lang/String)V", false},
-        {"(I", false}, {nullptr, false},
+        {"()V", true},
+        {"(IFD)V", true},
+        {"(Ljava/lang/String;Ljava/lang/Object;)I", true},
+        {"(Z)V", false},
+        {"(J)V", false},
+        {"(IB)V", false},
+        {"(C)V", false},
+        {"(S)V", false},
+        {"([I)V", false},
+        {"([Ljava/lang/String;)V", false},
+        {"(Ljava/lang/String)V", false},
+        {"(I", false},
+        {nullptr, false},
     };
     for (const auto& [signature, passable] : cases) {
         SCOPED_TRACE(signature ? signature : "(null)");

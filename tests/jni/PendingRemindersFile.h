@@ -18,7 +18,8 @@ struct PendingReminder {
 inline constexpr const char* kPendingRemindersHeader = "tovosport-reminders\t1";
 
 // The reminders of the file at `path`; `header` receives its first line.
-inline std::vector<PendingReminder> readPendingReminders(const std::string& path, std::string* header = nullptr) {
+inline std::vector<PendingReminder> readPendingReminders(const std::string& path,
+                                                         std::string* header = nullptr) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);

@@ -32,7 +32,8 @@ int64_t utc(const char* text) {
 }
 
 // Runs one launch at local time `fakeNow` in `tz`; returns the helper's exit code (-1: it hung).
-int launchAt(const std::string& tz, const std::string& fakeNow, const std::string& dataDir, const std::string& trace) {
+int launchAt(const std::string& tz, const std::string& fakeNow, const std::string& dataDir,
+             const std::string& trace) {
     const auto replaced = [](const std::string& entry) {
         for (const char* name : {"TZ=", "FAKETIME", "LD_PRELOAD=", "NO_FAKE_STAT=", "TOVO_DATA_DIR="})
             if (entry.rfind(name, 0) == 0) return true;
@@ -43,10 +44,10 @@ int launchAt(const std::string& tz, const std::string& fakeNow, const std::strin
         if (!replaced(*e)) env.emplace_back(*e);
     env.push_back("TZ=" + tz);
     env.push_back(std::string("LD_PRELOAD=") + TOVO_LIBFAKETIME);
-    env.push_back("FAKETIME=" + fakeNow);  // an absolute time freezes the wall clock there
+    env.push_back("FAKETIME=" + fakeNow);             // an absolute time freezes the wall clock there
     env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");  // the VM's timers keep running
     env.push_back("FAKETIME_FORCE_MONOTONIC_FIX=0");  // else the VM's timed waits spin for seconds
-    env.push_back("NO_FAKE_STAT=1");  // file times stay real (the VM checks its archive's)
+    env.push_back("NO_FAKE_STAT=1");                  // file times stay real (the VM checks its archive's)
     env.push_back("TOVO_DATA_DIR=" + dataDir);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
@@ -84,7 +85,9 @@ struct Case {
     const char* earlierLaunch = nullptr;  // a launch before, into the same data directory
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name << " at " << c.launch; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name << " at " << c.launch;
+}
 
 class ReminderScheduleTest : public ::testing::TestWithParam<Case> {};
 
@@ -117,48 +120,78 @@ TEST_P(ReminderScheduleTest, AllAtNineLocalTime) {
 // Europe/Berlin: 09:00 local is 07:00 UTC in summer time, 08:00 UTC in winter time.
 const Case kCases[] = {
     {"OneSecondBeforeNineGivesSevenTheFirstIn1000ms",
-     "2026-07-06 08:59:59", "2026-07-06 06:59:59",
-     {{"2026-07-06 07:00:00", "NOTIFY_MON"}, {"2026-07-07 07:00:00", "NOTIFY_TUE"},
-      {"2026-07-08 07:00:00", "NOTIFY_WED"}, {"2026-07-09 07:00:00", "NOTIFY_THU"},
-      {"2026-07-10 07:00:00", "NOTIFY_FRI"}, {"2026-07-11 07:00:00", "NOTIFY_SUT"},
+     "2026-07-06 08:59:59",
+     "2026-07-06 06:59:59",
+     {{"2026-07-06 07:00:00", "NOTIFY_MON"},
+      {"2026-07-07 07:00:00", "NOTIFY_TUE"},
+      {"2026-07-08 07:00:00", "NOTIFY_WED"},
+      {"2026-07-09 07:00:00", "NOTIFY_THU"},
+      {"2026-07-10 07:00:00", "NOTIFY_FRI"},
+      {"2026-07-11 07:00:00", "NOTIFY_SUT"},
       {"2026-07-12 07:00:00", "NOTIFY_SUN"}}},
     {"AtNineTodayIsSkipped",
-     "2026-07-06 09:00:00", "2026-07-06 07:00:00",
-     {{"2026-07-07 07:00:00", "NOTIFY_TUE"}, {"2026-07-08 07:00:00", "NOTIFY_WED"},
-      {"2026-07-09 07:00:00", "NOTIFY_THU"}, {"2026-07-10 07:00:00", "NOTIFY_FRI"},
-      {"2026-07-11 07:00:00", "NOTIFY_SUT"}, {"2026-07-12 07:00:00", "NOTIFY_SUN"}}},
+     "2026-07-06 09:00:00",
+     "2026-07-06 07:00:00",
+     {{"2026-07-07 07:00:00", "NOTIFY_TUE"},
+      {"2026-07-08 07:00:00", "NOTIFY_WED"},
+      {"2026-07-09 07:00:00", "NOTIFY_THU"},
+      {"2026-07-10 07:00:00", "NOTIFY_FRI"},
+      {"2026-07-11 07:00:00", "NOTIFY_SUT"},
+      {"2026-07-12 07:00:00", "NOTIFY_SUN"}}},
     {"ThirtiethOfJuneRunsIntoJuly",
-     "2026-06-30 07:15:00", "2026-06-30 05:15:00",
-     {{"2026-06-30 07:00:00", "NOTIFY_TUE"}, {"2026-07-01 07:00:00", "NOTIFY_WED"},
-      {"2026-07-02 07:00:00", "NOTIFY_THU"}, {"2026-07-03 07:00:00", "NOTIFY_FRI"},
-      {"2026-07-04 07:00:00", "NOTIFY_SUT"}, {"2026-07-05 07:00:00", "NOTIFY_SUN"},
+     "2026-06-30 07:15:00",
+     "2026-06-30 05:15:00",
+     {{"2026-06-30 07:00:00", "NOTIFY_TUE"},
+      {"2026-07-01 07:00:00", "NOTIFY_WED"},
+      {"2026-07-02 07:00:00", "NOTIFY_THU"},
+      {"2026-07-03 07:00:00", "NOTIFY_FRI"},
+      {"2026-07-04 07:00:00", "NOTIFY_SUT"},
+      {"2026-07-05 07:00:00", "NOTIFY_SUN"},
       {"2026-07-06 07:00:00", "NOTIFY_MON"}}},
     {"YearEndRunsIntoTheNextYear",
-     "2026-12-29 21:00:00", "2026-12-29 20:00:00",
-     {{"2026-12-30 08:00:00", "NOTIFY_WED"}, {"2026-12-31 08:00:00", "NOTIFY_THU"},
-      {"2027-01-01 08:00:00", "NOTIFY_FRI"}, {"2027-01-02 08:00:00", "NOTIFY_SUT"},
-      {"2027-01-03 08:00:00", "NOTIFY_SUN"}, {"2027-01-04 08:00:00", "NOTIFY_MON"}}},
+     "2026-12-29 21:00:00",
+     "2026-12-29 20:00:00",
+     {{"2026-12-30 08:00:00", "NOTIFY_WED"},
+      {"2026-12-31 08:00:00", "NOTIFY_THU"},
+      {"2027-01-01 08:00:00", "NOTIFY_FRI"},
+      {"2027-01-02 08:00:00", "NOTIFY_SUT"},
+      {"2027-01-03 08:00:00", "NOTIFY_SUN"},
+      {"2027-01-04 08:00:00", "NOTIFY_MON"}}},
     {"SaturdayBeforeNineThenSunday",
-     "2026-07-11 06:30:00", "2026-07-11 04:30:00",
-     {{"2026-07-11 07:00:00", "NOTIFY_SUT"}, {"2026-07-12 07:00:00", "NOTIFY_SUN"},
-      {"2026-07-13 07:00:00", "NOTIFY_MON"}, {"2026-07-14 07:00:00", "NOTIFY_TUE"},
-      {"2026-07-15 07:00:00", "NOTIFY_WED"}, {"2026-07-16 07:00:00", "NOTIFY_THU"},
+     "2026-07-11 06:30:00",
+     "2026-07-11 04:30:00",
+     {{"2026-07-11 07:00:00", "NOTIFY_SUT"},
+      {"2026-07-12 07:00:00", "NOTIFY_SUN"},
+      {"2026-07-13 07:00:00", "NOTIFY_MON"},
+      {"2026-07-14 07:00:00", "NOTIFY_TUE"},
+      {"2026-07-15 07:00:00", "NOTIFY_WED"},
+      {"2026-07-16 07:00:00", "NOTIFY_THU"},
       {"2026-07-17 07:00:00", "NOTIFY_FRI"}}},
     {"SummerTimeBeginsInsideTheWeek",
-     "2026-03-26 08:00:00", "2026-03-26 07:00:00",
-     {{"2026-03-26 08:00:00", "NOTIFY_THU"}, {"2026-03-27 08:00:00", "NOTIFY_FRI"},
-      {"2026-03-28 08:00:00", "NOTIFY_SUT"}, {"2026-03-29 07:00:00", "NOTIFY_SUN"},
-      {"2026-03-30 07:00:00", "NOTIFY_MON"}, {"2026-03-31 07:00:00", "NOTIFY_TUE"},
+     "2026-03-26 08:00:00",
+     "2026-03-26 07:00:00",
+     {{"2026-03-26 08:00:00", "NOTIFY_THU"},
+      {"2026-03-27 08:00:00", "NOTIFY_FRI"},
+      {"2026-03-28 08:00:00", "NOTIFY_SUT"},
+      {"2026-03-29 07:00:00", "NOTIFY_SUN"},
+      {"2026-03-30 07:00:00", "NOTIFY_MON"},
+      {"2026-03-31 07:00:00", "NOTIFY_TUE"},
       {"2026-04-01 07:00:00", "NOTIFY_WED"}}},
     {"RelaunchTwoDaysLaterLeavesOnlyTheNewWeek",
-     "2026-07-08 10:00:00", "2026-07-08 08:00:00",
-     {{"2026-07-09 07:00:00", "NOTIFY_THU"}, {"2026-07-10 07:00:00", "NOTIFY_FRI"},
-      {"2026-07-11 07:00:00", "NOTIFY_SUT"}, {"2026-07-12 07:00:00", "NOTIFY_SUN"},
-      {"2026-07-13 07:00:00", "NOTIFY_MON"}, {"2026-07-14 07:00:00", "NOTIFY_TUE"}},
+     "2026-07-08 10:00:00",
+     "2026-07-08 08:00:00",
+     {{"2026-07-09 07:00:00", "NOTIFY_THU"},
+      {"2026-07-10 07:00:00", "NOTIFY_FRI"},
+      {"2026-07-11 07:00:00", "NOTIFY_SUT"},
+      {"2026-07-12 07:00:00", "NOTIFY_SUN"},
+      {"2026-07-13 07:00:00", "NOTIFY_MON"},
+      {"2026-07-14 07:00:00", "NOTIFY_TUE"}},
      "2026-07-06 08:00:00"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Launches, ReminderScheduleTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -1,11 +1,11 @@
 // A launch's reminder scheduling as its own process, so a test can run it at a chosen local time
 // (TZ and libfaketime from outside):  reminders-launch-helper DATA_DIR TRACE_FILE
-// Starts the VM, schedules the week in English, writes the pending-reminders file and exits 0.
+// Starts the VM, schedules the week in English and stops the VM as the host does at exit (which
+// writes the pending-reminders file), then exits 0.
 #include <cstdio>
 
 #include "Classes/LocaManager.h"
 #include "engine/base/Trace.h"
-#include "engine/core/Boxed.h"
 #include "engine/core/Ref.h"
 #include "engine/services/FileUtils.h"
 #include "helpers/platform/android/jni/JavaCallManager.h"
@@ -27,10 +27,8 @@ int main(int argc, char** argv) {
     auto* manager = new JavaCallManager();
     manager->m_verbose = true;
     ScheduleWeeklyReminders();
-    JavaCall* flush = manager->GetMethod("com/brevanta/lib/NotifyHandler", "flush", "()V", true);
-    const bool flushed = flush != nullptr && flush->Run(nullptr, nullptr);
     eng::AutoreleasePool::getInstance().clear();
     eng::trace::closeFile();
     eng::java::stopVM();
-    return flushed ? 0 : 5;
+    return 0;
 }

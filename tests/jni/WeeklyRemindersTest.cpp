@@ -49,8 +49,8 @@ protected:
 
 TEST_F(WeeklyRemindersTest, LaunchesLeaveExactlyOneWeekPending) {
     std::set<std::string> texts;
-    for (const char* key : {"NOTIFY_SUN", "NOTIFY_MON", "NOTIFY_TUE", "NOTIFY_WED", "NOTIFY_THU", "NOTIFY_FRI",
-                            "NOTIFY_SUT"})
+    for (const char* key :
+         {"NOTIFY_SUN", "NOTIFY_MON", "NOTIFY_TUE", "NOTIFY_WED", "NOTIFY_THU", "NOTIFY_FRI", "NOTIFY_SUT"})
         texts.insert(g_locaMgr->getValue(key));
 
     eng::trace::Capture trace;
@@ -61,11 +61,13 @@ TEST_F(WeeklyRemindersTest, LaunchesLeaveExactlyOneWeekPending) {
 
     const auto cancels = trace.ofKind("notify.cancel");
     ASSERT_EQ(cancels.size(), 2u);
-    for (const std::string& line : cancels) EXPECT_NE(line.find(R"("id":"ALL","sent":true)"), std::string::npos) << line;
+    for (const std::string& line : cancels)
+        EXPECT_NE(line.find(R"("id":"ALL","sent":true)"), std::string::npos) << line;
     const auto pushes = trace.ofKind("notify.push");
     ASSERT_TRUE(pushes.size() == 12u || pushes.size() == 14u) << pushes.size();
     for (const std::string& line : pushes) EXPECT_NE(line.find(R"("sent":true)"), std::string::npos) << line;
-    for (const std::string& line : trace.ofKind("java.call")) EXPECT_NE(line.find(R"("ok":true)"), std::string::npos);
+    for (const std::string& line : trace.ofKind("java.call"))
+        EXPECT_NE(line.find(R"("ok":true)"), std::string::npos);
 
     std::string header;
     const auto pending = tovo::test::readPendingReminders(m_dir.file("pending-reminders.tsv"), &header);

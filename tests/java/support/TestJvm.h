@@ -18,7 +18,8 @@ namespace tovo::test {
 
 class TestJvm : public ::testing::Environment {
 public:
-    explicit TestJvm(std::vector<std::string> extraClassPath = {}) : m_extraClassPath(std::move(extraClassPath)) {}
+    explicit TestJvm(std::vector<std::string> extraClassPath = {})
+        : m_extraClassPath(std::move(extraClassPath)) {}
 
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "tovo-jvm-XXXXXX").string();

@@ -11,9 +11,13 @@
 
 namespace {
 
-bool verbose() { return g_javaCallManager != nullptr && g_javaCallManager->m_verbose; }
+bool verbose() {
+    return g_javaCallManager != nullptr && g_javaCallManager->m_verbose;
+}
 
-bool isObjectType(EType type) { return type == eTypeString || type == eTypeObject || type == eTypeArray; }
+bool isObjectType(EType type) {
+    return type == eTypeString || type == eTypeObject || type == eTypeArray;
+}
 
 }  // namespace
 
@@ -76,7 +80,8 @@ bool JavaCall::Run(eng::Array* args, JavaCallResult* result) {
     }
     if (!m_isStatic) {
         // An instance method needs an object to be called on, which the bridge does not have.
-        eng::engineLog("JavaCall::Run %s.%s is not a static method", m_className.c_str(), m_methodName.c_str());
+        eng::engineLog("JavaCall::Run %s.%s is not a static method", m_className.c_str(),
+                       m_methodName.c_str());
         Clear();
         return false;
     }
@@ -90,11 +95,21 @@ bool JavaCall::Run(eng::Array* args, JavaCallResult* result) {
     const EType returnType = GetReturnType();
     jobject returned = nullptr;
     switch (returnType) {
-        case eTypeVoid: m_env->CallStaticVoidMethodA(m_class, m_method, list); break;
-        case eTypeInt: m_env->CallStaticIntMethodA(m_class, m_method, list); break;
-        case eTypeFloat: m_env->CallStaticFloatMethodA(m_class, m_method, list); break;
-        case eTypeDouble: m_env->CallStaticDoubleMethodA(m_class, m_method, list); break;
-        default: returned = m_env->CallStaticObjectMethodA(m_class, m_method, list); break;
+        case eTypeVoid:
+            m_env->CallStaticVoidMethodA(m_class, m_method, list);
+            break;
+        case eTypeInt:
+            m_env->CallStaticIntMethodA(m_class, m_method, list);
+            break;
+        case eTypeFloat:
+            m_env->CallStaticFloatMethodA(m_class, m_method, list);
+            break;
+        case eTypeDouble:
+            m_env->CallStaticDoubleMethodA(m_class, m_method, list);
+            break;
+        default:
+            returned = m_env->CallStaticObjectMethodA(m_class, m_method, list);
+            break;
     }
     if (JavaCallManager::ExceptionCheck(m_env)) {
         DeleteJavaArgumentList(list);
@@ -172,7 +187,8 @@ jvalue JavaCall::MakeJavaValue(eng::Ref* value, EType type) {
             eng::engineLog("MakeJavaValue string %s", s->getCString());
             break;
         }
-        default: break;  // objects and arrays are passed as null
+        default:
+            break;  // objects and arrays are passed as null
     }
     eng::engineLog("MakeJavaValue OK");
     return result;
@@ -189,7 +205,8 @@ jvalue* JavaCall::BuildJavaArgumentList(eng::Array* args) {
     if (verbose()) eng::engineLog("JavaCall::BuildJavaArgumentList jvalue[%d] array created", count);
     for (int i = 0; i < count; ++i) {
         const bool present = args != nullptr && static_cast<size_t>(i) < args->count();
-        list[i] = MakeJavaValue(present ? args->getObjectAtIndex(static_cast<size_t>(i)) : nullptr, GetArgType(i));
+        list[i] =
+            MakeJavaValue(present ? args->getObjectAtIndex(static_cast<size_t>(i)) : nullptr, GetArgType(i));
     }
     return list;
 }
@@ -215,7 +232,8 @@ void JavaCall::DeleteJavaArgumentList(jvalue* list) {
 
 void JavaCall::Clear() {
     if (m_env != nullptr && m_class != nullptr) {
-        if (verbose()) eng::engineLog("Removing Java class ref %s:%s", m_className.c_str(), m_methodName.c_str());
+        if (verbose())
+            eng::engineLog("Removing Java class ref %s:%s", m_className.c_str(), m_methodName.c_str());
         m_env->DeleteLocalRef(m_class);
         m_class = nullptr;
         m_method = nullptr;

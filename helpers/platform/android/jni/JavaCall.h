@@ -59,12 +59,12 @@ public:
 private:
     friend class JavaCallManager;
 
-    JNIEnv* m_env = nullptr;      // the environment the class and method were found with
-    jclass m_class = nullptr;     // local reference
+    JNIEnv* m_env = nullptr;   // the environment the class and method were found with
+    jclass m_class = nullptr;  // local reference
     jmethodID m_method = nullptr;
-    std::vector<EType> m_types;   // return type, then one per argument
+    std::vector<EType> m_types;  // return type, then one per argument
     std::string m_className;
     std::string m_methodName;
-    std::string m_signature;      // for the trace
-    bool m_isStatic = true;       // whether the method was looked up as a static one
+    std::string m_signature;  // for the trace
+    bool m_isStatic = true;   // whether the method was looked up as a static one
 };

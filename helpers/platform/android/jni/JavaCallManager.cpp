@@ -36,7 +36,9 @@ bool clearedException(JNIEnv* env) {
 
 }  // namespace
 
-JavaCallManager::JavaCallManager() { g_javaCallManager = this; }
+JavaCallManager::JavaCallManager() {
+    g_javaCallManager = this;
+}
 
 JNIEnv* JavaCallManager::GetJavaEnv() {
     JavaVM* vm = eng::JniHelper::getJavaVM();
@@ -80,7 +82,8 @@ void JavaCallManager::DumpException(jthrowable exception) {
         return;
     }
     jmethodID getCause = env->GetMethodID(throwable, "getCause", "()Ljava/lang/Throwable;");
-    jmethodID getStackTrace = env->GetMethodID(throwable, "getStackTrace", "()[Ljava/lang/StackTraceElement;");
+    jmethodID getStackTrace =
+        env->GetMethodID(throwable, "getStackTrace", "()[Ljava/lang/StackTraceElement;");
     jmethodID throwableToString = env->GetMethodID(throwable, "toString", "()Ljava/lang/String;");
     jmethodID frameToString = env->GetMethodID(frame, "toString", "()Ljava/lang/String;");
     if (getCause && getStackTrace && throwableToString && frameToString) {
@@ -107,8 +110,8 @@ JavaCall* JavaCallManager::GetMethod(const char* className, const char* methodNa
         return nullptr;
     }
     if (!AreArgumentsPassable(signature)) {
-        eng::engineLog("JavaCallManager::GetMethod cannot pass the arguments of %s.%s %s", className, methodName,
-                       signature);
+        eng::engineLog("JavaCallManager::GetMethod cannot pass the arguments of %s.%s %s", className,
+                       methodName, signature);
         call->release();
         return nullptr;
     }

@@ -22,18 +22,29 @@ const char* TypeName::GetName(EType type) {
     return ms_typeNameList[(index < 0 || index > 8) ? 0 : index];
 }
 
-bool IsSimpleJavaType(EType type) { return type >= eTypeBool && type <= eTypeDouble; }
+bool IsSimpleJavaType(EType type) {
+    return type >= eTypeBool && type <= eTypeDouble;
+}
 
 bool GetTypeFromJavaCode(const char* code, EType* type) {
     if (code == nullptr || type == nullptr) return false;
     const size_t length = std::strlen(code);
     if (length == 1) {
         switch (code[0]) {
-            case 'D': *type = eTypeDouble; return true;
-            case 'F': *type = eTypeFloat; return true;
-            case 'I': *type = eTypeInt; return true;
-            case 'V': *type = eTypeVoid; return true;
-            default: return false;
+            case 'D':
+                *type = eTypeDouble;
+                return true;
+            case 'F':
+                *type = eTypeFloat;
+                return true;
+            case 'I':
+                *type = eTypeInt;
+                return true;
+            case 'V':
+                *type = eTypeVoid;
+                return true;
+            default:
+                return false;
         }
     }
     if (length > 1 && code[0] == 'L') {
@@ -79,12 +90,14 @@ bool AreArgumentsPassable(const char* signature) {
         switch (*p) {
             case 'I':
             case 'F':
-            case 'D': break;
+            case 'D':
+                break;
             case 'L':
                 p = std::strchr(p, ';');
                 if (p == nullptr) return false;
                 break;
-            default: return false;  // boolean, long, byte, char, short, an array, or the end of the text
+            default:
+                return false;  // boolean, long, byte, char, short, an array, or the end of the text
         }
     }
     return true;

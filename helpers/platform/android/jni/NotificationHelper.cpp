@@ -31,7 +31,8 @@ void CNotificationHelper::SchedulePopup(std::string message, std::string title, 
     const std::string identifier = message + title + extra;
     bool sent = false;
     if (g_javaCallManager != nullptr) {
-        if (JavaCall* call = g_javaCallManager->GetMethod(kNotifyClass, "PushNotification", kPushSignature, true)) {
+        if (JavaCall* call =
+                g_javaCallManager->GetMethod(kNotifyClass, "PushNotification", kPushSignature, true)) {
             eng::Array* args = eng::Array::create();
             args->addObject(eng::Integer::create(static_cast<int>(delay)));
             args->addObject(eng::String::create(identifier));
