@@ -1,6 +1,6 @@
 // 128 looping Vorbis channels mixed by the sound kit, against decoding the same 128 streams alone with
-// libvorbisfile in the same run. Both sides are timed in process CPU seconds; the median of nine paired
-// rounds.
+// libvorbisfile in the same run. Both sides are timed in process CPU seconds; the figure is the median of
+// 21 short paired rounds, so the two sides of a pair see the same machine load.
 #include <time.h>
 
 #include <algorithm>
@@ -22,9 +22,9 @@
 namespace {
 
 constexpr int kStreams = 128;
-constexpr double kSeconds = 1.5;  // audio mixed (and decoded) per round, per stream
+constexpr double kSeconds = 0.5;  // audio mixed (and decoded) per round, per stream
 constexpr int kBlock = 1024;      // the mixer's block: decode-only walks the streams in the same steps
-constexpr int kRounds = 9;
+constexpr int kRounds = 21;
 
 double cpuSeconds() {
     timespec ts{};
@@ -120,7 +120,7 @@ int main() {
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
         hss::fixtures::Tone tone;
-        tone.seconds = 2.0 + 0.37 * i;  // loops fall at different moments
+        tone.seconds = 0.3 + 0.07 * i;  // every stream loops, at different moments
         tone.frequency = 220.0 * (i + 1);
         tone.amplitude = 0.2f;
         tone.noise = 0.05f;
