@@ -109,14 +109,15 @@ public final class JavaPartTests {
             final PendingReminderFile f = new PendingReminderFile(dir.resolve("due").resolve(PendingReminderFile.FILE_NAME));
             final Recorder shown = new Recorder();
             final ReminderService s = new ReminderService(f, shown, now::get);
+            // The replaced and the cancelled timers would fire after 150 ms; they must not.
             s.push(30, "soon", "Время зарядки!", "tovoFitness", "");
             s.push(hour, "later", "later", "tovoFitness", "");
-            s.push(20, "replaced", "old", "T", "");
-            s.push(hour, "replaced", "new", "T", "");  // the replaced timer must not fire
-            s.push(10, "cancelled", "x", "T", "");
+            s.push(150, "replaced", "old", "T", "");
+            s.push(hour, "replaced", "new", "T", "");
+            s.push(150, "cancelled", "x", "T", "");
             s.cancel("cancelled");
             Check.that(shown.first.await(10, TimeUnit.SECONDS), "due reminder shown");
-            Thread.sleep(100);
+            Thread.sleep(400);
             synchronized (shown) {
                 Check.equal(1, shown.shown.size());
                 Check.equal("Время зарядки!", shown.shown.get(0).message());
