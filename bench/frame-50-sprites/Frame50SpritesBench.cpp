@@ -125,6 +125,7 @@ int main() {
         }
     }
     Texture2D* texture = Texture2D::createWithImage(image, "bench");
+    texture->prepare();
     Scene* scene = Scene::create();
     scene->retain();
     for (int i = 0; i < kSprites; ++i) {

@@ -122,6 +122,7 @@ int main() {
         }
     }
     Texture2D* texture = Texture2D::createWithImage(image, "bench");
+    texture->prepare();
     Scene* scene = Scene::create();
     Sprite* sprite = Sprite::createWithTexture(texture);
     sprite->setPosition(300.f, 500.f);

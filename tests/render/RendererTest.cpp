@@ -229,6 +229,29 @@ TEST_F(RendererTest, CustomCommandRunsAtItsPlaceInTheQueue) {
     EXPECT_EQ(renderer->getQueuedCommandCount(), 0u);
 }
 
+TEST_F(RendererTest, ClipsLimitDrawingUntilPoppedAndNest) {
+    Renderer* renderer = Renderer::getInstance();
+    LayerColor* red = LayerColor::create(kRed, 640.f, 1136.f);
+    LayerColor* blue = LayerColor::create(kBlue, 20.f, 20.f);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->pushClip(0.f, Rect(100.f, 100.f, 50.f, 50.f));
+    renderer->pushClip(0.f, Rect(140.f, 140.f, 100.f, 100.f));  // intersected: 140..150
+    red->visit(*renderer, AffineTransform::identity(), 0);
+    renderer->popClip(0.f);
+    red->visit(*renderer, AffineTransform{1.f, 0.f, 0.f, 1.f, 0.f, -1000.f}, 0);  // covers 0..136 within 100..150
+    renderer->popClip(0.f);
+    blue->visit(*renderer, AffineTransform::identity(), 0);
+    renderer->render();
+    const Image frame = screenshot::readFramebuffer({0, 0, 640, 1136});
+    EXPECT_EQ(at(frame, 145, 145), kRed);
+    EXPECT_EQ(at(frame, 145, 152), kBlack);  // outside the outer clip
+    EXPECT_EQ(at(frame, 120, 120), kRed);    // second layer, outer clip only
+    EXPECT_EQ(at(frame, 120, 140), kBlack);  // second layer ends at 136, inner clip popped
+    EXPECT_EQ(at(frame, 99, 120), kBlack);
+    EXPECT_EQ(at(frame, 10, 10), kBlue);     // after both pops: unclipped
+}
+
 TEST_F(RendererTest, TexturedQuadsAndTrianglesForOtherDrawers) {
     Renderer* renderer = Renderer::getInstance();
     Texture2D* texture = TextureCache::getInstance()->addImage(writePicture("q.png", quadrantImage(4)));
@@ -336,4 +359,17 @@ TEST_F(RendererTest, MissingOrBrokenPicturesGiveEmptySpritesThatDrawNothing) {
         EXPECT_EQ(at(frame, 100, 100), kBlack);
         EXPECT_EQ(Renderer::getInstance()->getLastStats().drawCalls, 0u);
     }
+}
+
+TEST(SpriteWithoutDrawing, SizesComeFromThePictureAndNothingGoesToGlUntilDrawn) {
+    tovo::test::TempDir dir;
+    const std::string file = dir.write("tall.png", encodePNG(tovo::test::solidImage(12, 30, kRed)));
+    Sprite* sprite = Sprite::create(file);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(12.f, 30.f));
+    EXPECT_EQ(sprite->getTexture()->getName(), 0u);
+    sprite->setScale(2.f);
+    EXPECT_EQ(sprite->getBoundingBox().size, Size(24.f, 60.f));
+    TextureCache::getInstance()->removeAllTextures();
+    AutoreleasePool::getInstance().clear();
 }

@@ -172,6 +172,62 @@ void Renderer::popGroup(std::function<void()> onEnd) {
     }
 }
 
+void Renderer::pushClip(float globalZOrder, const Rect& worldRect) {
+    addCustomCommand(globalZOrder, [this, worldRect] {
+        flush();
+        Viewport box = worldToPixels(worldRect);
+        if (!m_clipStack.empty() && m_clipStack.back().framebuffer == m_framebuffer) {
+            const Viewport& outer = m_clipStack.back().box;
+            const int x0 = std::max(box.x, outer.x), y0 = std::max(box.y, outer.y);
+            const int x1 = std::min(box.x + box.width, outer.x + outer.width);
+            const int y1 = std::min(box.y + box.height, outer.y + outer.height);
+            box = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        }
+        m_clipStack.push_back({box, m_framebuffer});
+        applyClip();
+    });
+}
+
+void Renderer::popClip(float globalZOrder) {
+    addCustomCommand(globalZOrder, [this] {
+        if (m_clipStack.empty()) {
+            ENG_ASSERT_LOG();
+            return;
+        }
+        flush();
+        m_clipStack.pop_back();
+        applyClip();
+    });
+}
+
+Viewport Renderer::worldToPixels(const Rect& worldRect) const {
+    // Through the projection to clip space, then the view port (2D projections only).
+    const float* m = m_projection.m;
+    auto toPixels = [&](float x, float y) {
+        const float ndcX = m[0] * x + m[4] * y + m[12];
+        const float ndcY = m[1] * x + m[5] * y + m[13];
+        return Vec2(m_viewport.x + (ndcX + 1.f) * 0.5f * m_viewport.width,
+                    m_viewport.y + (ndcY + 1.f) * 0.5f * m_viewport.height);
+    };
+    const Vec2 a = toPixels(worldRect.getMinX(), worldRect.getMinY());
+    const Vec2 b = toPixels(worldRect.getMaxX(), worldRect.getMaxY());
+    const int x0 = static_cast<int>(std::lround(std::min(a.x, b.x)));
+    const int y0 = static_cast<int>(std::lround(std::min(a.y, b.y)));
+    const int x1 = static_cast<int>(std::lround(std::max(a.x, b.x)));
+    const int y1 = static_cast<int>(std::lround(std::max(a.y, b.y)));
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Renderer::applyClip() {
+    if (m_clipStack.empty() || m_clipStack.back().framebuffer != m_framebuffer) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const Viewport& box = m_clipStack.back().box;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.width, box.height);
+}
+
 size_t Renderer::getQueuedCommandCount() const {
     size_t n = 0;
     for (const auto& q : m_queues) n += q.size();
@@ -249,6 +305,7 @@ void Renderer::bindFramebuffer(uint32_t framebuffer) {
     flush();
     m_framebuffer = framebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    applyClip();
 }
 
 void Renderer::invalidateStateCache() {
@@ -295,6 +352,7 @@ void Renderer::applyBaseState() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
+    m_clipStack.clear();
     m_framebuffer = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_viewport = screenViewport();
@@ -319,6 +377,11 @@ void Renderer::render() {
         applyBaseState();
         executeQueue(0, 0);
         flush();
+        if (!m_clipStack.empty()) {
+            engineLog("Renderer: %zu clips left open at the end of the queue", m_clipStack.size());
+            m_clipStack.clear();
+            glDisable(GL_SCISSOR_TEST);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         m_rendering = false;
     } else if (getQueuedCommandCount() > 0) {
@@ -372,11 +435,7 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
 
 void Renderer::appendToBatch(const Command& c) {
     Texture2D* texture = c.texture ? c.texture : m_whiteTexture.get();
-    if (!texture->isValid()) {
-        engineLog("Renderer: texture %s belongs to a GL context that is gone; not drawn",
-                  texture->getDescription().c_str());
-        return;
-    }
+    if (!texture->prepare()) return;  // logged once by the texture
     if (!m_batchVertices.empty() &&
         (texture != m_batchTexture || !(c.blend == m_batchBlend) ||
          m_batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {

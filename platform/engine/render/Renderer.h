@@ -62,6 +62,11 @@ public:
     // Closes the innermost group; without an open group this is refused with an assertion line.
     void popGroup(std::function<void()> onEnd);
     size_t getOpenGroupCount() const { return m_groupStack.size(); }
+    // Clips what is drawn after this point of the queue to an axis-aligned rectangle in world (design)
+    // units, until the matching popClip (scroll views). Clips nest: the inner one is intersected with
+    // the outer. Both are commands at `globalZOrder`, so give them their content's global z.
+    void pushClip(float globalZOrder, const Rect& worldRect);
+    void popClip(float globalZOrder);
     // Commands queued and not yet executed (groups count as one each, plus their contents).
     size_t getQueuedCommandCount() const;
 
@@ -127,6 +132,8 @@ private:
     void appendToBatch(const Command& command);
     bool ensureResources();
     void applyBaseState();
+    Viewport worldToPixels(const Rect& worldRect) const;
+    void applyClip();
 
     // Queue, rebuilt every frame.
     std::vector<std::vector<Command>> m_queues;
@@ -157,6 +164,11 @@ private:
     bool m_buffersBound = false;
     Stats m_stats;
     Stats m_lastStats;
+    struct Clip {
+        Viewport box;          // framebuffer pixels
+        uint32_t framebuffer;  // clips apply only to the framebuffer they were made in
+    };
+    std::vector<Clip> m_clipStack;
 
     bool m_hasScreenOverride = false;
     Size m_screenDesign;

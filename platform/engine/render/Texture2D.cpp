@@ -1,4 +1,4 @@
-// GL texture creation and sampling parameters.
+// GL texture creation, deferred upload and sampling parameters.
 #include "engine/render/Texture2D.h"
 
 #include "engine/base/Log.h"
@@ -11,6 +11,8 @@ namespace eng {
 
 namespace {
 
+constexpr int kMaxDimension = 16384;
+
 Size pointsFor(int width, int height) {
     float scale = Director::getInstance()->getContentScaleFactor();
     if (!(scale > 0.f)) scale = 1.f;
@@ -20,37 +22,40 @@ Size pointsFor(int width, int height) {
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(const Image& image, const std::string& name) {
-    if (image.empty()) {
-        engineLog("Texture2D: no picture to make a texture of %s", name.c_str());
+    if (image.empty() || image.width > kMaxDimension || image.height > kMaxDimension ||
+        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
+        engineLog("Texture2D: no usable picture to make a texture of %s", name.c_str());
         return nullptr;
     }
     auto* texture = new Texture2D();
     texture->m_description = name;
-    bool ok;
+    texture->m_pixelsWide = image.width;
+    texture->m_pixelsHigh = image.height;
+    texture->m_contentSize = pointsFor(image.width, image.height);
+    texture->m_pending = image.pixels;
     if (image.hasAlpha && !image.premultiplied) {
-        Image premultiplied = image;
+        Image premultiplied;
+        premultiplied.width = image.width;
+        premultiplied.height = image.height;
+        premultiplied.pixels = std::move(texture->m_pending);
         premultiplied.premultiplyAlpha();
-        ok = texture->upload(image.width, image.height, premultiplied.pixels.data());
-    } else {
-        ok = texture->upload(image.width, image.height, image.pixels.data());
-    }
-    if (!ok) {
-        engineLog("Texture2D: GL refused the %dx%d texture %s", image.width, image.height, name.c_str());
-        texture->release();
-        return nullptr;
+        texture->m_pending = std::move(premultiplied.pixels);
     }
     texture->autorelease();
     return texture;
 }
 
 Texture2D* Texture2D::createBlank(int pixelWidth, int pixelHeight) {
-    if (pixelWidth <= 0 || pixelHeight <= 0) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxDimension || pixelHeight > kMaxDimension) {
         engineLog("Texture2D: invalid render target size %dx%d", pixelWidth, pixelHeight);
         return nullptr;
     }
     auto* texture = new Texture2D();
     texture->m_description = "render target";
-    if (!texture->upload(pixelWidth, pixelHeight, nullptr)) {
+    texture->m_pixelsWide = pixelWidth;
+    texture->m_pixelsHigh = pixelHeight;
+    texture->m_contentSize = pointsFor(pixelWidth, pixelHeight);
+    if (!texture->upload(nullptr)) {
         engineLog("Texture2D: GL refused a %dx%d render target", pixelWidth, pixelHeight);
         texture->release();
         return nullptr;
@@ -68,51 +73,66 @@ bool Texture2D::isValid() const {
     return m_name != 0 && glcontext::isAlive() && m_contextGeneration == glcontext::generation();
 }
 
-bool Texture2D::upload(int width, int height, const uint8_t* pixels) {
-    if (!glcontext::isAlive()) return false;
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (width > maxSize || height > maxSize) return false;
-
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteTextures(1, &name);
+bool Texture2D::prepare() {
+    if (isValid()) return true;
+    if (m_uploadFailed || !glcontext::isAlive()) return false;
+    if (m_name != 0) {
+        if (!m_uploadFailed) engineLog("Texture2D: %s belongs to a GL context that is gone", m_description.c_str());
+        m_uploadFailed = true;
         return false;
     }
-    m_name = name;
-    m_contextGeneration = glcontext::generation();
-    m_pixelsWide = width;
-    m_pixelsHigh = height;
-    m_contentSize = pointsFor(width, height);
+    if (m_pending.empty() || !upload(m_pending.data())) {
+        engineLog("Texture2D: GL refused the %dx%d texture %s", m_pixelsWide, m_pixelsHigh, m_description.c_str());
+        m_uploadFailed = true;
+        return false;
+    }
+    std::vector<uint8_t>().swap(m_pending);
     return true;
 }
 
-void Texture2D::setAntiAliasTexParameters() {
-    if (!isValid()) return;
-    glBindTexture(GL_TEXTURE_2D, m_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
+bool Texture2D::upload(const uint8_t* pixels) {
+    if (!glcontext::isAlive()) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (m_pixelsWide > maxSize || m_pixelsHigh > maxSize) return false;
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_pixelsWide, m_pixelsHigh, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    m_name = name;
+    m_contextGeneration = glcontext::generation();
+    applyFilter();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        m_name = 0;
+        return false;
+    }
+    return true;
 }
 
-void Texture2D::setAliasTexParameters() {
-    if (!isValid()) return;
+void Texture2D::applyFilter() {
+    const GLint filter = m_linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+void Texture2D::setFilter(bool linear) {
+    m_linear = linear;
+    if (!isValid()) return;  // applied at upload
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, m_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    applyFilter();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
 }
 
 }  // namespace eng

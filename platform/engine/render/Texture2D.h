@@ -1,4 +1,5 @@
-// A GL texture made from a decoded picture or left blank for drawing into (render textures).
+// A GL texture made from a decoded picture (uploaded when first drawn, so that sizes are known without
+// a GL context) or left blank for drawing into (render textures).
 #pragma once
 
 #include "engine/base/Math.h"
@@ -7,21 +8,27 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace eng {
 
 class Texture2D : public Ref {
 public:
-    // A texture holding `image` (premultiplied on upload unless it is opaque), or null with one log line
-    // when the picture is empty or GL refuses it. Autoreleased. Main thread, GL context current.
+    // A texture of `image`, premultiplied unless it is opaque or already premultiplied; the pixels go to
+    // GL on the first prepare(). Null with one log line when the picture is empty or larger than
+    // 16384 pixels a side. Autoreleased. Main thread; needs no GL context.
     static Texture2D* createWithImage(const Image& image, const std::string& name = {});
-    // A blank RGBA texture of the given pixel size (render targets), or null. Autoreleased.
+    // A blank RGBA texture of the given pixel size (render targets), or null with one log line.
+    // Autoreleased. Main thread, GL context current.
     static Texture2D* createBlank(int pixelWidth, int pixelHeight);
     ~Texture2D() override;
 
-    // GL texture name (0 never happens for a created texture).
+    // Uploads the pixels if that is still to be done; answers whether the texture can be drawn in the
+    // current GL context. A failed upload is logged once. Main thread.
+    bool prepare();
+    // GL texture name; 0 before prepare() succeeded.
     uint32_t getName() const { return m_name; }
-    // False once the GL context the texture was made in is gone.
+    // True when uploaded in the GL context that is current now.
     bool isValid() const;
     int getPixelsWide() const { return m_pixelsWide; }
     int getPixelsHigh() const { return m_pixelsHigh; }
@@ -36,12 +43,14 @@ public:
     const std::string& getDescription() const { return m_description; }
 
     // Smooth (linear) or blocky (nearest) sampling; linear by default.
-    void setAntiAliasTexParameters();
-    void setAliasTexParameters();
+    void setAntiAliasTexParameters() { setFilter(true); }
+    void setAliasTexParameters() { setFilter(false); }
 
 private:
     Texture2D() = default;
-    bool upload(int width, int height, const uint8_t* pixels);
+    bool upload(const uint8_t* pixels);
+    void applyFilter();
+    void setFilter(bool linear);
 
     uint32_t m_name = 0;
     uint64_t m_contextGeneration = 0;
@@ -49,6 +58,9 @@ private:
     int m_pixelsHigh = 0;
     Size m_contentSize;
     bool m_premultiplied = true;
+    bool m_linear = true;
+    bool m_uploadFailed = false;
+    std::vector<uint8_t> m_pending;  // pixels waiting for the first prepare()
     std::string m_description;
 };
 

@@ -22,7 +22,7 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
         engineLog("TextureCache: empty picture file name");
         return nullptr;
     }
-    if (auto it = m_textures.find(filename); it != m_textures.end() && it->second->isValid()) {
+    if (auto it = m_textures.find(filename); it != m_textures.end()) {
         return it->second.get();
     }
     const std::string path = FileUtils::getInstance()->fullPathForFilename(filename);
@@ -30,7 +30,7 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
         engineLog("TextureCache: picture %s not found", filename.c_str());
         return nullptr;
     }
-    if (auto it = m_textures.find(path); it != m_textures.end() && it->second->isValid()) {
+    if (auto it = m_textures.find(path); it != m_textures.end()) {
         return it->second.get();
     }
     const std::string bytes = FileUtils::getInstance()->getDataFromFile(path);
