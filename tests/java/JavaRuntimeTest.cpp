@@ -16,6 +16,7 @@ std::string systemProperty(JNIEnv* env, const char* name) {
     jmethodID get = env->GetStaticMethodID(system, "getProperty", "(Ljava/lang/String;)Ljava/lang/String;");
     jstring key = env->NewStringUTF(name);
     auto value = static_cast<jstring>(env->CallStaticObjectMethod(system, get, key));
+    EXPECT_FALSE(env->ExceptionCheck());
     std::string text;
     if (value != nullptr) {
         const char* chars = env->GetStringUTFChars(value, nullptr);
@@ -26,6 +27,28 @@ std::string systemProperty(JNIEnv* env, const char* name) {
     env->DeleteLocalRef(key);
     env->DeleteLocalRef(system);
     return text;
+}
+
+// The names of the VM's live threads, as "[Thread[name,...], ...]".
+std::string javaThreads(JNIEnv* env) {
+    jclass thread = env->FindClass("java/lang/Thread");
+    jclass map = env->FindClass("java/util/Map");
+    jclass object = env->FindClass("java/lang/Object");
+    jobject all = env->CallStaticObjectMethod(
+        thread, env->GetStaticMethodID(thread, "getAllStackTraces", "()Ljava/util/Map;"));
+    EXPECT_FALSE(env->ExceptionCheck());
+    jobject keys = env->CallObjectMethod(all, env->GetMethodID(map, "keySet", "()Ljava/util/Set;"));
+    EXPECT_FALSE(env->ExceptionCheck());
+    auto text = static_cast<jstring>(
+        env->CallObjectMethod(keys, env->GetMethodID(object, "toString", "()Ljava/lang/String;")));
+    EXPECT_FALSE(env->ExceptionCheck());
+    const char* chars = env->GetStringUTFChars(text, nullptr);
+    std::string result(chars);
+    env->ReleaseStringUTFChars(text, chars);
+    for (jobject ref : {static_cast<jobject>(text), keys, all, static_cast<jobject>(object),
+                        static_cast<jobject>(map), static_cast<jobject>(thread)})
+        env->DeleteLocalRef(ref);
+    return result;
 }
 
 TEST(JavaRuntime, PublishesOneVmWithTheAppsJavaPart) {
@@ -46,6 +69,7 @@ TEST(JavaRuntime, PublishesOneVmWithTheAppsJavaPart) {
     env->DeleteLocalRef(handler);
 
     EXPECT_EQ(systemProperty(env, "tovo.dataDir"), kJvm->dataDir());
+    EXPECT_NE(javaThreads(env).find("tovo-reminders"), std::string::npos) << "the Java part was not started";
     EXPECT_EQ(systemProperty(env, "java.awt.headless"), "true");
 }
 
