@@ -1,6 +1,8 @@
 // The desktop host's set-up, frame loop and scripted sessions.
 #include "DesktopHost.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -227,6 +229,9 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
         ++frames;
     }
 
+    // Release the window (and SDL's video) before the VM goes, so nothing outlives its library.
+    director->setOpenGLView(nullptr);
+    SDL_Quit();
     UserDefault::getInstance()->flush();
     trace::Event("app.exit").add("frames", static_cast<int64_t>(frames));
     trace::closeFile();

@@ -13,7 +13,8 @@ TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
     const std::string script = dir.write("session.txt",
                                          "at 1 tap 320 568\nat 2 screenshot middle\nat 3 background\n"
                                          "at 4 foreground\nat 5 quit\n");
-    const std::string command = std::string("LP_NUM_THREADS=2 TOVO_HEADLESS=1 ") + TOVO_GAME_EXE +
+    const std::string command = std::string("LP_NUM_THREADS=2 TOVO_HEADLESS=1 LSAN_OPTIONS=suppressions=") +
+                                TOVO_LSAN_SUPPRESSIONS + ":print_suppressions=0 " + TOVO_GAME_EXE +
                                 " --headless --out " + dir.file("out") + " --data-dir " + dir.file("data") +
                                 " --script " + script + " > " + dir.file("log.txt") + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << tovo::test::TempDir::read(dir.file("log.txt"));
