@@ -6,6 +6,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+
 using namespace eng;
 
 RenderTexture* HitDetectHelper::_sharedRenderTexture = nullptr;
@@ -82,6 +84,14 @@ Sprite* standAloneCopy(Sprite* sprite) {
     return copy;
 }
 
+// The highest global z-order in a subtree: the pixel read must come after everything the picture draws,
+// and the queue inside the target is ordered by global z.
+float highestGlobalZ(const Node* node) {
+    float z = node->getGlobalZOrder();
+    for (const Node* child : node->getChildren()) z = std::max(z, highestGlobalZ(child));
+    return z;
+}
+
 }  // namespace
 
 bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
@@ -126,6 +136,7 @@ bool HitDetectHelper::hitTest(Sprite* sprite, const Vec2& point) {
     picture->setSkewX(0.f);
     picture->setSkewY(0.f);
 
+    _helperNode->setGlobalZOrder(highestGlobalZ(picture));
     const AffineTransform current = AffineTransform::identity();
     picture->visit(*renderer, current, 0);
     _helperNode->visit(*renderer, current, 0);

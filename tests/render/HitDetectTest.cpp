@@ -74,6 +74,7 @@ TEST_F(HitDetectTest, OpaquePixelsHitAndTransparentOnesDoNot) {
         {"rotated: tested unrotated", [](Sprite* s) { s->setRotation(90.f); }, {10, 35}, true},
         {"rotated: tested unrotated, transparent", [](Sprite* s) { s->setRotation(90.f); }, {35, 10}, false},
         {"skewed", [](Sprite* s) { s->setSkewX(30.f), s->setSkewY(-20.f); }, {5, 35}, true},
+        {"drawn late (global z 5)", [](Sprite* s) { s->setGlobalZOrder(5.f); }, {10, 20}, true},
         {"parent transforms ignored",
          [](Sprite* s) {
              s->getParent()->setScale(3.f);

@@ -2,6 +2,7 @@
 // virtual time, and the frame-statistics overlay.
 #include "RenderTestSupport.h"
 
+#include "engine/base/Log.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GLFrameRenderer.h"
@@ -23,6 +24,23 @@ TEST_F(ViewTest, HeadlessViewHasAGlContextAndTheFixedWidthDesign) {
     EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(640.f, 1136.f));
     const Viewport screen = Renderer::getInstance()->screenViewport();
     EXPECT_EQ(screen, (Viewport{0, 0, 640, 1136}));
+}
+
+TEST_F(ViewTest, ASecondViewIsRefusedAndTheFirstKeepsDrawing) {
+    for (bool windowed : {false, true}) {
+        LogCapture log;
+        SDLGLView* second = windowed ? SDLGLView::createWindowed("second", Rect(0, 0, 320, 480))
+                                     : SDLGLView::createHeadless("second", Size(320, 480));
+        EXPECT_EQ(second, nullptr);
+        EXPECT_EQ(log.count("SDLGLView"), 1u);
+    }
+    Scene* root = Scene::create();
+    root->addChild(LayerColor::create(Color4B{0, 0, 255, 255}, 10.f, 10.f));
+    EXPECT_EQ(at(drawFrame(root), 5, 5), (Color4B{0, 0, 255, 255}));
+
+    LogCapture log;
+    EXPECT_EQ(SDLGLView::createHeadless("bad", Size(0.f, 100.f)), nullptr);
+    EXPECT_EQ(log.count("invalid frame size"), 1u);
 }
 
 TEST_F(ViewTest, DesignAreaSpansTheFrameWidth) {

@@ -28,6 +28,9 @@ void setSurfaceAttributes(const GLContextAttrs& attrs) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
+// Views alive in the process; GL objects belong to one context, so only one may exist.
+int g_openViews = 0;
+
 bool envSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -85,16 +88,26 @@ bool SDLGLView::open(const Desc& desc) {
         engineLog("SDLGLView: invalid frame size %.1fx%.1f", desc.frameSize.width, desc.frameSize.height);
         return false;
     }
+    if (g_openViews > 0) {
+        engineLog("SDLGLView: a view is already open; only one GL view per process");
+        return false;
+    }
     m_mode = desc.mode;
-    const char* wanted = m_mode == Mode::Headless ? "offscreen" : nullptr;
+    const bool headless = m_mode == Mode::Headless;
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         const char* current = SDL_GetCurrentVideoDriver();
-        if (wanted && current && std::strcmp(current, wanted) != 0) {
-            engineLog("SDLGLView: SDL video already runs the %s driver; cannot open a headless view", current);
+        const bool offscreen = current && std::strcmp(current, "offscreen") == 0;
+        if (offscreen != headless) {
+            engineLog("SDLGLView: SDL video already runs the %s driver; cannot open a %s view",
+                      current ? current : "unknown", headless ? "headless" : "windowed");
             return false;
         }
     }
-    if (wanted) SDL_SetHint(SDL_HINT_VIDEODRIVER, wanted);
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the environment's choice, or SDL's own order
+    }
     // Touches arrive as touches only; the translation layer makes its own touch of the mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -103,6 +116,11 @@ bool SDLGLView::open(const Desc& desc) {
         return false;
     }
     m_videoInitialised = true;
+    if (!headless && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
+        // Without a display SDL falls back to its offscreen driver: that is a headless view.
+        engineLog("SDLGLView: no display; the window is an offscreen surface");
+        m_mode = Mode::Headless;
+    }
 
     const float zoom = (m_mode == Mode::Windowed && desc.zoom > 0.f) ? desc.zoom : 1.f;
     const int width = static_cast<int>(std::lround(desc.frameSize.width * zoom));
@@ -132,6 +150,7 @@ bool SDLGLView::open(const Desc& desc) {
     }
     SDL_GL_MakeCurrent(m_window, m_context);
     SDL_GL_SetSwapInterval(0);  // the director paces frames
+    ++g_openViews;
     glcontext::notifyCreated();
 
     int windowW = 0, windowH = 0;
@@ -149,6 +168,7 @@ SDLGLView::~SDLGLView() {
         glcontext::notifyDestroyed();
         SDL_GL_MakeCurrent(nullptr, nullptr);
         SDL_GL_DeleteContext(m_context);
+        --g_openViews;
     }
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_videoInitialised) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,6 +1,7 @@
 // The GLView over SDL2 with an OpenGL ES 2 context: a real window when a display exists, or the same
 // code headless through SDL's offscreen video driver (EGL on Mesa's software renderer).
-// Limits: one view per process at a time; SDL's video driver cannot change while a view exists.
+// Limits: one view per process at a time (a second is refused); SDL's video driver cannot change while
+// SDL video runs.
 // Main thread only.
 #pragma once
 
