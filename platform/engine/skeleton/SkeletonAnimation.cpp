@@ -251,7 +251,7 @@ void SkeletonAnimation::draw(Renderer& renderer, const AffineTransform& nodeToWo
         if (!a || a->getType() != AttachmentType::Region) continue;
         const auto* region = static_cast<const RegionAttachment*>(a);
         Texture2D* texture = getPageTexture(region->getRegion().page);
-        if (!texture || !texture->isValid()) continue;
+        if (!texture) continue;  // the page image failed to load
         if (texture != runTexture) {
             flush();
             runTexture = texture;
