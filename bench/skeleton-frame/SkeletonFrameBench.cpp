@@ -29,7 +29,8 @@ int main() {
 
     constexpr int kBones = 30;
     auto atlas = skel::parseAtlas(tovo::bench::syntheticAtlas(kBones)).atlas;
-    auto data = skel::parseSkeletonJson(tovo::bench::syntheticSkeletonJson(kBones, 2, 21), atlas, 0.3125f).data;
+    auto data =
+        skel::parseSkeletonJson(tovo::bench::syntheticSkeletonJson(kBones, 2, 21), atlas, 0.3125f).data;
     Image page;
     page.width = page.height = 256;
     page.pixels.assign(256 * 256 * 4, 200);
@@ -57,7 +58,8 @@ int main() {
     const double perFrame = tovo::bench::medianSeconds(31, frames) / kFramesPerSample;
     renderer.discardQueue();
     if (events == 0) return 1;
-    tovo::bench::printFigure("skeleton-frame", perFrame / tovo::bench::kFrameBudget, "of frame budget", "<=", 0.006);
+    tovo::bench::printFigure("skeleton-frame", perFrame / tovo::bench::kFrameBudget, "of frame budget",
+                             "<=", 0.006);
     view->release();
     return 0;
 }

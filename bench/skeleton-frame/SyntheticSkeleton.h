@@ -19,24 +19,28 @@ inline std::string syntheticAtlas(int regions) {
 // r<i> (the atlas needs `bones` regions), a bounding-box slot, and `animations` animations that key every
 // bone's rotation with `keys` keys and its translation with `keys` / 2 keys, plus one event each.
 inline std::string syntheticSkeletonJson(int bones, int animations, int keys) {
-    std::string j = R"({"format": "tovo-skeleton", "version": 1, "size": [400, 600], "bones": [{"name": "b0"})";
+    std::string j =
+        R"({"format": "tovo-skeleton", "version": 1, "size": [400, 600], "bones": [{"name": "b0"})";
     for (int i = 1; i < bones; ++i) {
         j += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string((i - 1) / 2) +
-             R"(", "at": [)" + std::to_string(10 + i % 7) + ", " + std::to_string(20 - i % 5) + R"(], "angle": )" +
-             std::to_string((i * 37) % 90) + "}";
+             R"(", "at": [)" + std::to_string(10 + i % 7) + ", " + std::to_string(20 - i % 5) +
+             R"(], "angle": )" + std::to_string((i * 37) % 90) + "}";
     }
     j += R"(], "slots": [)";
     for (int i = 0; i < bones; ++i) {
         j += std::string(i ? ", " : "") + R"({"name": "s)" + std::to_string(i) + R"(", "bone": "b)" +
              std::to_string(i) + R"(", "attachment": "a)" + std::to_string(i) + R"("})";
     }
-    j += R"(, {"name": "hit", "bone": "b0", "attachment": "hit"}], "skins": [{"name": "default", "attachments": [)";
+    j +=
+        R"(, {"name": "hit", "bone": "b0", "attachment": "hit"}], "skins": [{"name": "default", "attachments": [)";
     for (int i = 0; i < bones; ++i) {
-        j += R"({"slot": "s)" + std::to_string(i) + R"(", "name": "a)" + std::to_string(i) + R"(", "type": "region", "region": "r)" +
-             std::to_string(i) + R"(", "at": [2, 3], "angle": 10, "size": [40, 40]}, )";
+        j += R"({"slot": "s)" + std::to_string(i) + R"(", "name": "a)" + std::to_string(i) +
+             R"(", "type": "region", "region": "r)" + std::to_string(i) +
+             R"(", "at": [2, 3], "angle": 10, "size": [40, 40]}, )";
     }
     j += R"({"slot": "hit", "name": "hit", "type": "box", "points": [-50, 0, 50, 0, 50, 200, -50, 200]}]}],)";
-    j += R"( "events": [{"name": "loop-end"}, {"name": "cue", "int": 1, "float": 0.5, "string": "voice"}], "animations": [)";
+    j +=
+        R"( "events": [{"name": "loop-end"}, {"name": "cue", "int": 1, "float": 0.5, "string": "voice"}], "animations": [)";
     for (int a = 0; a < animations; ++a) {
         j += std::string(a ? ", " : "") + R"({"name": "anim)" + std::to_string(a) + R"(", "bones": [)";
         for (int b = 0; b < bones; ++b) {
@@ -47,8 +51,9 @@ inline std::string syntheticSkeletonJson(int bones, int animations, int keys) {
             }
             j += R"(], "translate": [)";
             for (int k = 0; k < keys / 2; ++k) {
-                j += std::string(k ? ", " : "") + "[" + std::to_string(k * 0.2) + ", " + std::to_string(k % 3) + ".5, " +
-                     std::to_string(-(k % 4)) + ".25" + (k % 4 == 3 ? R"(, "step")" : "") + "]";
+                j += std::string(k ? ", " : "") + "[" + std::to_string(k * 0.2) + ", " +
+                     std::to_string(k % 3) + ".5, " + std::to_string(-(k % 4)) + ".25" +
+                     (k % 4 == 3 ? R"(, "step")" : "") + "]";
             }
             j += "]}";
         }

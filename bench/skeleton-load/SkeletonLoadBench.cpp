@@ -24,10 +24,17 @@ double walk(simdjson::ondemand::value v) {
                 sum += walk(field.value());
             }
             break;
-        case simdjson::ondemand::json_type::number: sum += v.get_double().value(); break;
-        case simdjson::ondemand::json_type::string: sum += static_cast<double>(v.get_string().value().size()); break;
-        case simdjson::ondemand::json_type::boolean: sum += v.get_bool().value() ? 1 : 0; break;
-        case simdjson::ondemand::json_type::null: break;
+        case simdjson::ondemand::json_type::number:
+            sum += v.get_double().value();
+            break;
+        case simdjson::ondemand::json_type::string:
+            sum += static_cast<double>(v.get_string().value().size());
+            break;
+        case simdjson::ondemand::json_type::boolean:
+            sum += v.get_bool().value() ? 1 : 0;
+            break;
+        case simdjson::ondemand::json_type::null:
+            break;
     }
     return sum;
 }

@@ -16,7 +16,9 @@ using namespace eng::skel;
 
 const std::shared_ptr<const Atlas>& fuzzAtlas() {
     static const std::shared_ptr<const Atlas> atlas =
-        parseAtlas("page p.png 64 64\nregion body 0 0 16 32\nregion arm 16 0 8 24 rotated\nregion a 0 32 8 8\n").atlas;
+        parseAtlas(
+            "page p.png 64 64\nregion body 0 0 16 32\nregion arm 16 0 8 24 rotated\nregion a 0 32 8 8\n")
+            .atlas;
     return atlas;
 }
 
@@ -24,7 +26,8 @@ void exercise(const std::shared_ptr<SkeletonData>& data) {
     Skeleton skeleton(data);
     AnimationState state(data);
     int callbacks = 0;
-    state.setEventListener([&](TrackEntry&, const SkeletonEvent& e) { callbacks += static_cast<int>(e.getName().size()); });
+    state.setEventListener(
+        [&](TrackEntry&, const SkeletonEvent& e) { callbacks += static_cast<int>(e.getName().size()); });
     for (size_t i = 0; i < data->animations.size() && i < 8; ++i) {
         const Animation& anim = *data->animations[i];
         state.setAnimation(static_cast<int>(i % 3), anim, i % 2 == 0);

@@ -16,7 +16,8 @@ using eng::Vec2;
 
 Vec2 NodeUtils::getLocalTouchDelta(eng::Node* node, eng::Touch* touch) {
     if (!ENG_CHECK(node != nullptr && touch != nullptr)) return Vec2::ZERO;
-    return node->convertToNodeSpace(touch->getLocation()) - node->convertToNodeSpace(touch->getPreviousLocation());
+    return node->convertToNodeSpace(touch->getLocation()) -
+           node->convertToNodeSpace(touch->getPreviousLocation());
 }
 
 void NodeUtils::setPosRelative(eng::Node* node, float xPercent, float yPercent) {
@@ -30,7 +31,8 @@ void NodeUtils::setPosRelative(eng::Node* node, float xPercent, float yPercent) 
     node->setPosition(xPercent * 0.01f * size.width, yPercent * 0.01f * size.height);
 }
 
-Vec2 NodeUtils::getClosestPoint(const Vec2 p, const std::vector<Vec2>& points, float maxDistance, int* index) {
+Vec2 NodeUtils::getClosestPoint(const Vec2 p, const std::vector<Vec2>& points, float maxDistance,
+                                int* index) {
     Vec2 answer = p;
     int found = -1;
     float best = FLT_MAX;
@@ -54,7 +56,8 @@ bool NodeUtils::spriteTouchTest(eng::Sprite* picture, const Vec2 point, bool pix
     if (!eng::Rect(0.f, 0.f, size.width, size.height).containsPoint(point)) return false;
     if (!pixelTest) return true;
     // The pixel test draws the picture at its own scale, so it takes the offset in scaled units.
-    return HitDetectHelper::hitTest(picture, Vec2(point.x * picture->getScaleX(), point.y * picture->getScaleY()));
+    return HitDetectHelper::hitTest(picture,
+                                    Vec2(point.x * picture->getScaleX(), point.y * picture->getScaleY()));
 }
 
 bool NodeUtils::spriteTouchTest(eng::Sprite* picture, eng::Touch* touch, bool pixelTest) {
@@ -67,13 +70,15 @@ void NodeUtils::showWithScale(eng::Node* node, eng::FiniteTimeAction* then) {
     const float s = node->getScale();
     node->setScale(0.f);
     node->setVisible(true);
-    node->runAction(eng::Sequence::create(eng::EaseQuadraticActionOut::create(eng::ScaleTo::create(0.24f, s * 1.1f)),
-                                          eng::EaseQuadraticActionIn::create(eng::ScaleTo::create(0.06f, s)), then));
+    node->runAction(
+        eng::Sequence::create(eng::EaseQuadraticActionOut::create(eng::ScaleTo::create(0.24f, s * 1.1f)),
+                              eng::EaseQuadraticActionIn::create(eng::ScaleTo::create(0.06f, s)), then));
     node->setOpacity(0);
     node->runAction(eng::FadeTo::create(0.12f, 255));
 }
 
-void NodeUtils::hideWithScale(eng::Node* node, eng::FiniteTimeAction* then, float duration, bool removeAfter) {
+void NodeUtils::hideWithScale(eng::Node* node, eng::FiniteTimeAction* then, float duration,
+                              bool removeAfter) {
     if (!ENG_CHECK(node != nullptr)) return;
     const float s = node->getScale();
     node->stopAllActions();
@@ -90,7 +95,8 @@ void NodeUtils::hideWithScale(eng::Node* node, eng::FiniteTimeAction* then, floa
         steps.push_back(eng::ScaleTo::create(0.f, s));
     }
     node->runAction(eng::Sequence::createWithVector(steps));
-    node->runAction(eng::Sequence::create(eng::DelayTime::create(duration * 0.6f), eng::FadeTo::create(duration * 0.3f, 0)));
+    node->runAction(eng::Sequence::create(eng::DelayTime::create(duration * 0.6f),
+                                          eng::FadeTo::create(duration * 0.3f, 0)));
 }
 
 eng::Action* NodeUtils::createShake(eng::Node* node) {

@@ -23,8 +23,8 @@ public:
     static void setPosRelative(eng::Node* node, float xPercent, float yPercent);
     // The first of `points` nearest to `p` and strictly closer than `maxDistance`, or `p` itself when none
     // is; its position (or -1) goes to `index` when that is not null.
-    static eng::Vec2 getClosestPoint(const eng::Vec2 p, const std::vector<eng::Vec2>& points, float maxDistance,
-                                     int* index);
+    static eng::Vec2 getClosestPoint(const eng::Vec2 p, const std::vector<eng::Vec2>& points,
+                                     float maxDistance, int* index);
     // Whether `point` (the picture's own coordinates) lies in its content rectangle and, with
     // `pixelTest`, on a pixel the picture paints. A null picture answers false.
     static bool spriteTouchTest(eng::Sprite* picture, const eng::Vec2 point, bool pixelTest);

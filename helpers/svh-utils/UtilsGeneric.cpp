@@ -27,10 +27,12 @@ namespace {
 bool boundingBoxVertices(const std::string& slotName, SkeletonAnimation* skeleton, std::vector<float>& out) {
     if (!skeleton) return false;
     eng::skel::Slot* slot = skeleton->findSlot(slotName);
-    if (!slot || !slot->getAttachment() || slot->getAttachment()->getType() != eng::skel::AttachmentType::BoundingBox) {
+    if (!slot || !slot->getAttachment() ||
+        slot->getAttachment()->getType() != eng::skel::AttachmentType::BoundingBox) {
         return false;
     }
-    static_cast<const eng::skel::BoundingBoxAttachment*>(slot->getAttachment())->computeWorldVertices(slot->getBone(), out);
+    static_cast<const eng::skel::BoundingBoxAttachment*>(slot->getAttachment())
+        ->computeWorldVertices(slot->getBone(), out);
     return true;
 }
 
@@ -77,20 +79,24 @@ bool UtilsGeneric::spSetRegionAttachmentOfSlot(const std::string& slot, const st
     return skeleton && skeleton->setAttachment(slot, attachment);
 }
 
-eng::Sprite* UtilsGeneric::spDetachRegionAttachmentOfSlot(const std::string& slot, SkeletonAnimation* skeleton) {
+eng::Sprite* UtilsGeneric::spDetachRegionAttachmentOfSlot(const std::string& slot,
+                                                          SkeletonAnimation* skeleton) {
     eng::skel::Slot* s = skeleton ? skeleton->findSlot(slot) : nullptr;
-    if (!s || !s->getAttachment() || s->getAttachment()->getType() != eng::skel::AttachmentType::Region) return nullptr;
+    if (!s || !s->getAttachment() || s->getAttachment()->getType() != eng::skel::AttachmentType::Region)
+        return nullptr;
     const auto* region = static_cast<const eng::skel::RegionAttachment*>(s->getAttachment());
     const eng::skel::AtlasRegion& atlasRegion = region->getRegion();
     float factor = eng::Director::getInstance()->getContentScaleFactor();
     if (!(factor > 0.f)) factor = 1.f;
-    const eng::Rect rect(static_cast<float>(atlasRegion.x) / factor, static_cast<float>(atlasRegion.y) / factor,
-                         static_cast<float>(atlasRegion.width) / factor, static_cast<float>(atlasRegion.height) / factor);
+    const eng::Rect rect(
+        static_cast<float>(atlasRegion.x) / factor, static_cast<float>(atlasRegion.y) / factor,
+        static_cast<float>(atlasRegion.width) / factor, static_cast<float>(atlasRegion.height) / factor);
     eng::Sprite* picture =
         eng::Sprite::createWithTexture(skeleton->getPageTexture(atlasRegion.page), rect, atlasRegion.rotated);
     const eng::skel::Bone& bone = s->getBone();
     // Our atlas turns stored regions the other way round from sprite sheets, hence the half turn.
-    picture->setRotation(180.f * (atlasRegion.rotated ? 1.f : 0.f) - (bone.getAppliedRotation() + region->getRotation()));
+    picture->setRotation(180.f * (atlasRegion.rotated ? 1.f : 0.f) -
+                         (bone.getAppliedRotation() + region->getRotation()));
     picture->setScale(bone.getScaleX(), bone.getScaleY());
     picture->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     picture->setPosition(bone.localToWorld({region->getX(), region->getY()}));
@@ -112,7 +118,8 @@ bool UtilsGeneric::spReplaceRegionWithSkeletonAnimation(SkeletonAnimation* skele
     return true;
 }
 
-bool UtilsGeneric::spBBRegionContainsTouchLocation(const std::string& slot, eng::Touch* touch, SkeletonAnimation* skeleton) {
+bool UtilsGeneric::spBBRegionContainsTouchLocation(const std::string& slot, eng::Touch* touch,
+                                                   SkeletonAnimation* skeleton) {
     std::vector<float> vertices;
     if (!touch || !boundingBoxVertices(slot, skeleton, vertices)) return false;
     const eng::skel::Polygon polygon(std::move(vertices));
@@ -141,7 +148,7 @@ eng::Rect UtilsGeneric::spCalcBBoxRect(const std::string& slot, SkeletonAnimatio
 }
 
 std::unique_ptr<eng::skel::Polygon> UtilsGeneric::spCreateSlotRegionPolygon(const std::string& slot,
-                                                                             SkeletonAnimation* skeleton) {
+                                                                            SkeletonAnimation* skeleton) {
     std::vector<float> vertices;
     if (!boundingBoxVertices(slot, skeleton, vertices)) return nullptr;
     return std::make_unique<eng::skel::Polygon>(std::move(vertices));
@@ -153,8 +160,8 @@ eng::PhysicsBody* UtilsGeneric::createPhysicsBodyForSlotWithBBAttachment(const s
     if (!polygon) return nullptr;
     std::vector<Vec2> points;
     for (int i = polygon->getPointCount() - 1; i >= 0; --i) points.push_back(polygon->getPoint(i));
-    return eng::PhysicsBody::createPolygon(points.data(), static_cast<int>(points.size()), eng::kPhysicsMaterialDefault,
-                                           Vec2::ZERO);
+    return eng::PhysicsBody::createPolygon(points.data(), static_cast<int>(points.size()),
+                                           eng::kPhysicsMaterialDefault, Vec2::ZERO);
 }
 
 // ---- Pictures and effects -------------------------------------------------------------------------
@@ -215,7 +222,9 @@ float UtilsGeneric::angleFromDir(const Vec2 v) {
     return t > 0.f ? t : t + 2 * pi;
 }
 
-const char* UtilsGeneric::getPlatformName() { return "android"; }
+const char* UtilsGeneric::getPlatformName() {
+    return "android";
+}
 
 void UtilsGeneric::transferNode(eng::Node* newParent, eng::Node* child) {
     if (!ENG_CHECK(newParent != nullptr && child != nullptr)) return;

@@ -40,33 +40,38 @@ public:
     static eng::skel::SkeletonAnimation* createSkeletonAnimation(const std::string& name);
     // Poses the skeleton as at the first frame of `animation` through a temporary animation state; the
     // node's own tracks are untouched and nothing keeps running. An unknown name changes nothing.
-    static void spResetSkeletonAnimationTo(eng::skel::SkeletonAnimation* skeleton, const std::string& animation);
+    static void spResetSkeletonAnimationTo(eng::skel::SkeletonAnimation* skeleton,
+                                           const std::string& animation);
     // Moves the root bone's offset onto the node's position and its rotation onto the node's rotation.
     static void spFixSkeletonPos(eng::skel::SkeletonAnimation* node);
     // Empties the slot; false when there is no such slot.
-    static bool spRemoveRegionAttachmentOfSlot(const std::string& slot, eng::skel::SkeletonAnimation* skeleton);
+    static bool spRemoveRegionAttachmentOfSlot(const std::string& slot,
+                                               eng::skel::SkeletonAnimation* skeleton);
     // Puts the named attachment into the slot; false when the slot or the attachment does not exist.
     static bool spSetRegionAttachmentOfSlot(const std::string& slot, const std::string& attachment,
                                             eng::skel::SkeletonAnimation* skeleton);
     // Turns the slot's region into a free-standing picture (autoreleased, no parent, positioned in the
     // skeleton node's coordinates) and empties the slot; null when the slot has no region.
-    static eng::Sprite* spDetachRegionAttachmentOfSlot(const std::string& slot, eng::skel::SkeletonAnimation* skeleton);
+    static eng::Sprite* spDetachRegionAttachmentOfSlot(const std::string& slot,
+                                                       eng::skel::SkeletonAnimation* skeleton);
     // Empties the slot and shows `other` in its place, as a child of `skeleton` at the slot bone's
     // origin. False when the slot does not exist, or (with an assertion line) when `other` is null or
     // already has a parent.
-    static bool spReplaceRegionWithSkeletonAnimation(eng::skel::SkeletonAnimation* skeleton, const std::string& slot,
+    static bool spReplaceRegionWithSkeletonAnimation(eng::skel::SkeletonAnimation* skeleton,
+                                                     const std::string& slot,
                                                      eng::skel::SkeletonAnimation* other);
     // Whether the touch lies inside the slot's bounding-box polygon (even-odd rule); false for a missing
     // slot or one that holds no bounding box.
     static bool spBBRegionContainsTouchLocation(const std::string& slot, eng::Touch* touch,
                                                 eng::skel::SkeletonAnimation* skeleton);
     // Mean of the bounding box's world vertices; (0, 0) without a bounding box.
-    static eng::Vec2 spBBRegionGetCenterPoint(const std::string& slot, eng::skel::SkeletonAnimation* skeleton);
+    static eng::Vec2 spBBRegionGetCenterPoint(const std::string& slot,
+                                              eng::skel::SkeletonAnimation* skeleton);
     // Axis-aligned bounds of the bounding box's world vertices; a zero rectangle without one.
     static eng::Rect spCalcBBoxRect(const std::string& slot, eng::skel::SkeletonAnimation* skeleton);
     // A copy of the bounding box's world vertices as a polygon owned by the caller; null without one.
-    static std::unique_ptr<eng::skel::Polygon> spCreateSlotRegionPolygon(const std::string& slot,
-                                                                          eng::skel::SkeletonAnimation* skeleton);
+    static std::unique_ptr<eng::skel::Polygon> spCreateSlotRegionPolygon(
+        const std::string& slot, eng::skel::SkeletonAnimation* skeleton);
     // A polygon body (autoreleased) of the bounding box's points in reverse order, default material, no
     // offset; null without a bounding box.
     static eng::PhysicsBody* createPhysicsBodyForSlotWithBBAttachment(const std::string& slot,

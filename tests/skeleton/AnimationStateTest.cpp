@@ -61,8 +61,9 @@ TEST_F(Tracks, LoopingFiresEventsAndCompletesEachPass) {
     TrackEntry* e = m_state.setAnimation(0, "idle", true);
     ASSERT_TRUE(e);
     frames(61);  // a little over two passes of 1 s
-    EXPECT_EQ(take(), (Lines{"f15 event 0 p-1 1 0.0 'voice'", "f30 event 0 loop-end 3 0.5 ''", "f30 complete 0 idle 1",
-                             "f45 event 0 p-1 1 0.0 'voice'", "f60 event 0 loop-end 3 0.5 ''", "f60 complete 0 idle 2"}));
+    EXPECT_EQ(take(), (Lines{"f15 event 0 p-1 1 0.0 'voice'", "f30 event 0 loop-end 3 0.5 ''",
+                             "f30 complete 0 idle 1", "f45 event 0 p-1 1 0.0 'voice'",
+                             "f60 event 0 loop-end 3 0.5 ''", "f60 complete 0 idle 2"}));
     EXPECT_EQ(e->getLoopCount(), 2);
     EXPECT_NEAR(m_skeleton.findBone("body")->getRotation(), 2.f, 0.01f);  // 1/30 s into the third pass
 }
@@ -105,10 +106,10 @@ TEST_F(Tracks, QueuedEntriesStartAfterTheirPredecessor) {
         int expectedStartFrame;  // frame in which the queued entry takes over
     };
     const Case cases[] = {
-        {false, 0.f, 18},   // blink lasts 0.6 s = 18 frames
+        {false, 0.f, 18},    // blink lasts 0.6 s = 18 frames
         {false, -0.2f, 12},  // starts 0.2 s before the end
-        {false, 0.3f, 9},   // after 0.3 s of the first
-        {true, 0.f, 18},    // a looping first entry gives way after its first pass
+        {false, 0.3f, 9},    // after 0.3 s of the first
+        {true, 0.f, 18},     // a looping first entry gives way after its first pass
     };
     for (const Case& c : cases) {
         m_state.clearTracks();

@@ -66,7 +66,8 @@ TEST(AtlasLoader, RefusesMalformedText) {
         EXPECT_FALSE(r.atlas) << c.text;
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << " -> " << r.error;
     }
-    EXPECT_TRUE(parseAtlas("# only a comment\r\npage p.png 16 16 nearest\r\n\r\nregion a 0 0 16 16\r\n").atlas);
+    EXPECT_TRUE(
+        parseAtlas("# only a comment\r\npage p.png 16 16 nearest\r\n\r\nregion a 0 0 16 16\r\n").atlas);
 }
 
 TEST(SkeletonLoader, ReadsTheFixtureAtAScale) {
@@ -145,30 +146,46 @@ TEST(SkeletonLoader, RefusesMalformedDocuments) {
         {head + bones + R"(, "slots": [{"name": "s", "bone": "b", "color": "12345"}]})", "rrggbbaa"},
         {head + bones + R"(, "slots": [{"name": "s", "bone": "b", "color": "ggffffff"}]})", "hexadecimal"},
         {head + bones + R"(, "slots": [{"name": "s", "bone": "b", "attachment": "a"}]})", "default skin"},
-        {head + bones + "," + slots + R"(, "skins": [{"name": "default", "attachments": [{"slot": "q", "name": "a", "type": "box"}]}]})",
+        {head + bones + "," + slots +
+             R"(, "skins": [{"name": "default", "attachments": [{"slot": "q", "name": "a", "type": "box"}]}]})",
          "unknown slot 'q'"},
-        {head + bones + "," + slots + R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "region"}]}]})",
+        {head + bones + "," + slots +
+             R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "region"}]}]})",
          "unknown atlas region 'a'"},
-        {head + bones + "," + slots + R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "mesh"}]}]})",
+        {head + bones + "," + slots +
+             R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "mesh"}]}]})",
          "unknown attachment type"},
-        {head + bones + "," + slots + R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "box", "points": [0, 0, 1, 1]}]}]})",
+        {head + bones + "," + slots +
+             R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "box", "points": [0, 0, 1, 1]}]}]})",
          "at least three points"},
-        {head + bones + "," + slots + R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "box", "points": [0, 0, 1, 1, 2]}]}]})",
+        {head + bones + "," + slots +
+             R"(, "skins": [{"name": "default", "attachments": [{"slot": "s", "name": "a", "type": "box", "points": [0, 0, 1, 1, 2]}]}]})",
          "at least three points"},
-        {head + bones + R"(, "events": [{"name": "e", "int": 3000000000}]})", "events[0].int: number out of range"},
+        {head + bones + R"(, "events": [{"name": "e", "int": 3000000000}]})",
+         "events[0].int: number out of range"},
         {head + bones + R"(, "events": [{"name": "e", "int": 1.5}]})", "whole number"},
         {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "q", "rotate": [[0, 1]]}]}]})",
          "animations[0].bones[0].bone: unknown bone 'q'"},
-        {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": []}]}]})", "at least one key"},
-        {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": [[1, 1], [0.5, 2]]}]}]})",
+        {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": []}]}]})",
+         "at least one key"},
+        {head + bones +
+             R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": [[1, 1], [0.5, 2]]}]}]})",
          "rotate[1]: key times must not decrease"},
-        {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": [[-1, 1]]}]}]})", "negative key time"},
-        {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "translate": [[0, 1]]}]}]})", "expected [time, x, y]"},
-        {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": [[0, 1, "hold"]]}]}]})", "only be \"step\""},
-        {head + bones + R"(, "animations": [{"name": "a", "events": [{"time": 0, "event": "nope"}]}]})", "unknown event 'nope'"},
-        {head + bones + "," + slots + R"(, "animations": [{"name": "a", "slots": [{"slot": "s", "attachment": [[0, "x"]]}]}]})",
+        {head + bones + R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": [[-1, 1]]}]}]})",
+         "negative key time"},
+        {head + bones +
+             R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "translate": [[0, 1]]}]}]})",
+         "expected [time, x, y]"},
+        {head + bones +
+             R"(, "animations": [{"name": "a", "bones": [{"bone": "b", "rotate": [[0, 1, "hold"]]}]}]})",
+         "only be \"step\""},
+        {head + bones + R"(, "animations": [{"name": "a", "events": [{"time": 0, "event": "nope"}]}]})",
+         "unknown event 'nope'"},
+        {head + bones + "," + slots +
+             R"(, "animations": [{"name": "a", "slots": [{"slot": "s", "attachment": [[0, "x"]]}]}]})",
          "no attachment 'x'"},
-        {head + bones + R"(, "animations": [{"name": "a", "duration": 0.5, "bones": [{"bone": "b", "rotate": [[1, 1]]}]}]})",
+        {head + bones +
+             R"(, "animations": [{"name": "a", "duration": 0.5, "bones": [{"bone": "b", "rotate": [[1, 1]]}]}]})",
          "shorter than"},
         {head + bones + R"(, "animations": [{"name": "a"}, {"name": "a"}]})", "animation 'a' listed twice"},
     };

@@ -44,11 +44,13 @@ TEST(NodeMaths, AngleFromDirection) {
         Vec2 v;
         float angle;
     } cases[] = {
-        {{1, 1}, pi / 4},        {{-1, 1}, 3 * pi / 4}, {{-1, -1}, 5 * pi / 4}, {{1, -1}, 7 * pi / 4},
-        {{-1, 0}, -pi},          {{0, -1}, -pi / 2},    {{0, 0}, 0},            {{2, 0}, 0},
-        {{0, 3}, pi / 2},        {{1, -1e-6f}, 2 * pi}, {{-3, 1e-3f}, pi},
+        {{1, 1}, pi / 4},      {{-1, 1}, 3 * pi / 4}, {{-1, -1}, 5 * pi / 4},
+        {{1, -1}, 7 * pi / 4}, {{-1, 0}, -pi},        {{0, -1}, -pi / 2},
+        {{0, 0}, 0},           {{2, 0}, 0},           {{0, 3}, pi / 2},
+        {{1, -1e-6f}, 2 * pi}, {{-3, 1e-3f}, pi},
     };
-    for (const auto& c : cases) EXPECT_NEAR(UtilsGeneric::angleFromDir(c.v), c.angle, 1e-3f) << c.v.x << "," << c.v.y;
+    for (const auto& c : cases)
+        EXPECT_NEAR(UtilsGeneric::angleFromDir(c.v), c.angle, 1e-3f) << c.v.x << "," << c.v.y;
     EXPECT_STREQ(UtilsGeneric::getPlatformName(), "android");
 }
 
@@ -59,11 +61,9 @@ TEST(NodeMaths, ClosestPointWithinTheLimit) {
         float max;
         int index;
     } cases[] = {
-        {{0, 0}, 100, 1},  // (0, 5), (-5, 0) and (3, 4) tie at 5: the first wins
-        {{9, 0}, 100, 0},
-        {{0, 0}, 5, -1},   // the limit is strict
-        {{0, 0}, 5.01f, 1},
-        {{50, 50}, 3, -1},
+        {{0, 0}, 100, 1},                     // (0, 5), (-5, 0) and (3, 4) tie at 5: the first wins
+        {{9, 0}, 100, 0},   {{0, 0}, 5, -1},  // the limit is strict
+        {{0, 0}, 5.01f, 1}, {{50, 50}, 3, -1},
     };
     for (const auto& c : cases) {
         int index = 99;
@@ -85,7 +85,8 @@ TEST(NodeMaths, SpreadOutRandomNumbers) {
     const std::vector<float> seq = draws(7, 53);
     std::map<unsigned int, float> used;
     setRandomSeed(7);
-    EXPECT_FLOAT_EQ(UtilsGeneric::unique_rand_float(20.f, 10.f, used), 10.f + seq[0] * 10.f);  // a > b is fine
+    EXPECT_FLOAT_EQ(UtilsGeneric::unique_rand_float(20.f, 10.f, used),
+                    10.f + seq[0] * 10.f);  // a > b is fine
 
     // Values every 1/24 of the range leave no room: the 52nd draw is answered, and no more are made.
     for (unsigned i = 0; i <= 24; ++i) used[i] = 10.f + static_cast<float>(i) * 10.f / 24.f;
@@ -219,7 +220,8 @@ TEST_F(NodeHelpers, ShowHideAndShake) {
     Node* gone = addNode();
     RefPtr<Node> keep(gone);
     bool hadParent = false;
-    NodeUtils::hideWithScale(gone, CallFunc::create([&] { hadParent = gone->getParent() != nullptr; }), 0.3f, true);
+    NodeUtils::hideWithScale(gone, CallFunc::create([&] { hadParent = gone->getParent() != nullptr; }), 0.3f,
+                             true);
     frames(10);
     EXPECT_TRUE(hadParent);
     EXPECT_EQ(gone->getParent(), nullptr);
@@ -271,7 +273,8 @@ TEST_F(NodeHelpers, PictureTouchTests) {
     } centred[] = {{{131, 100}, true}, {{133, 100}, false}, {{100, 68}, true}, {{100, 67}, false}};
     for (const auto& c : centred) {
         TouchAt touch(c.touch);
-        EXPECT_EQ(UtilsGeneric::containsTouchLocation(picture, touch.get()), c.inside) << c.touch.x << "," << c.touch.y;
+        EXPECT_EQ(UtilsGeneric::containsTouchLocation(picture, touch.get()), c.inside)
+            << c.touch.x << "," << c.touch.y;
     }
     EXPECT_FALSE(UtilsGeneric::containsTouchLocation(nullptr, nullptr));
 

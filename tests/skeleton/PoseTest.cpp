@@ -43,7 +43,8 @@ TEST(Pose, WorldTransformsComposeThroughTheChain) {
     ASSERT_TRUE(hit && hit->getAttachment());
     ASSERT_EQ(hit->getAttachment()->getType(), AttachmentType::BoundingBox);
     std::vector<float> world;
-    static_cast<const BoundingBoxAttachment*>(hit->getAttachment())->computeWorldVertices(hit->getBone(), world);
+    static_cast<const BoundingBoxAttachment*>(hit->getAttachment())
+        ->computeWorldVertices(hit->getBone(), world);
     const std::vector<float> expected = {55, 100, 55, 180, 45, 180, 45, 100};
     ASSERT_EQ(world.size(), expected.size());
     for (size_t i = 0; i < world.size(); ++i) EXPECT_NEAR(world[i], expected[i], 1e-3f) << i;

@@ -37,7 +37,8 @@ void SceneTest::SetUp() {
     director->setContentScaleFactor(1.f);
     director->setAnimationInterval(1.0 / 30.0);
     GLFrameRenderer::install();
-    FileUtils::getInstance()->setSearchPaths({(tovo::test::sourceDir() / "tests/skeleton/fixtures").string()});
+    FileUtils::getInstance()->setSearchPaths(
+        {(tovo::test::sourceDir() / "tests/skeleton/fixtures").string()});
     runScene();
 }
 

@@ -79,9 +79,9 @@ TEST_F(SkeletonHelpers, SetsAndRemovesAttachmentsBySlot) {
         const char* shownAfter;
     };
     const Case cases[] = {
-        {"set", "eye", "eye-shut", true, "eye-shut"},  {"set", "eye", "body", false, "eye-shut"},
-        {"set", "nose", "eye-shut", false, nullptr},   {"remove", "eye", "", true, "-"},
-        {"remove", "nose", "", false, nullptr},        {"set", "hit-body", "hit-body", true, "hit-body"},
+        {"set", "eye", "eye-shut", true, "eye-shut"}, {"set", "eye", "body", false, "eye-shut"},
+        {"set", "nose", "eye-shut", false, nullptr},  {"remove", "eye", "", true, "-"},
+        {"remove", "nose", "", false, nullptr},       {"set", "hit-body", "hit-body", true, "hit-body"},
     };
     for (const Case& c : cases) {
         const bool r = std::string(c.op) == "set"

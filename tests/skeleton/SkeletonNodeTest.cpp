@@ -45,7 +45,9 @@ TEST_F(SkeletonNode, LoadsByNameAtTheSelectedScale) {
 TEST_F(SkeletonNode, BadFilesGiveOneLineAndAnEmptyNode) {
     tovo::test::TempDir dir;
     const std::string atlas = skeltest::readFixture("spine/hero.atlas");
-    dir.write("spine/broken.json", R"({"format": "tovo-skeleton", "version": 1, "bones": [{"name": "root"}, {"name": "x", "parent": "y"}]})");
+    dir.write(
+        "spine/broken.json",
+        R"({"format": "tovo-skeleton", "version": 1, "bones": [{"name": "root"}, {"name": "x", "parent": "y"}]})");
     dir.write("spine/broken.atlas", atlas);
     dir.write("spine/noatlas.json", skeltest::readFixture("spine/hero.json"));
     dir.write("spine/badatlas.json", skeltest::readFixture("spine/hero.json"));
@@ -65,7 +67,8 @@ TEST_F(SkeletonNode, BadFilesGiveOneLineAndAnEmptyNode) {
         LogCapture log;
         SkeletonAnimation* node = UtilsGeneric::createSkeletonAnimation(c.name);
         EXPECT_EQ(log.lines().size(), 1u) << c.name;
-        EXPECT_EQ(log.count(c.line), 1u) << c.name << ": " << (log.lines().empty() ? "" : log.lines()[0].message);
+        EXPECT_EQ(log.count(c.line), 1u)
+            << c.name << ": " << (log.lines().empty() ? "" : log.lines()[0].message);
         ASSERT_NE(node, nullptr);
         EXPECT_FALSE(node->isLoaded());
         // An empty node behaves as a skeleton without slots or animations.
@@ -86,11 +89,12 @@ TEST_F(SkeletonNode, AnimatesAndReportsUnderTheVirtualClock) {
     std::vector<std::string> heard;
     auto stamp = [] { return std::to_string(Director::getInstance()->getTotalFrames()) + " "; };
     hero->setEventListener([&](int track, const skel::SkeletonEvent& e) {
-        heard.push_back(stamp() + "event " + std::to_string(track) + " " + e.getAnimationName() + " " + e.getName() +
-                        " " + std::to_string(e.getIntValue()) + " " + e.getStringValue());
+        heard.push_back(stamp() + "event " + std::to_string(track) + " " + e.getAnimationName() + " " +
+                        e.getName() + " " + std::to_string(e.getIntValue()) + " " + e.getStringValue());
     });
     hero->setCompleteListener([&](int track, const std::string& anim, int loops) {
-        heard.push_back(stamp() + "complete " + std::to_string(track) + " " + anim + " " + std::to_string(loops));
+        heard.push_back(stamp() + "complete " + std::to_string(track) + " " + anim + " " +
+                        std::to_string(loops));
     });
     hero->setEndListener([&](int track, const std::string& anim) {
         heard.push_back(stamp() + "end " + std::to_string(track) + " " + anim);
@@ -172,13 +176,15 @@ TEST_F(SkeletonNode, HitAreasFollowTheAnimatedPose) {
         bool inside;
     };
     const Case setup[] = {
-        {"hit-body", {300, 350}, true},  {"hit-body", {265, 470}, false}, {"hit-body", {400, 350}, false},
-        {"hit-arm", {50 + 320, 150 + 300}, true}, {"body", {300, 350}, false},  // a region is no hit area
+        {"hit-body", {300, 350}, true},  {"hit-body", {265, 470}, false},
+        {"hit-body", {400, 350}, false}, {"hit-arm", {50 + 320, 150 + 300}, true},
+        {"body", {300, 350}, false},  // a region is no hit area
         {"nose", {300, 350}, false},
     };
     for (const Case& c : setup) {
         TouchAt touch(c.touch);
-        EXPECT_EQ(UtilsGeneric::spBBRegionContainsTouchLocation(c.slot, touch.get(), hero), c.inside) << c.slot;
+        EXPECT_EQ(UtilsGeneric::spBBRegionContainsTouchLocation(c.slot, touch.get(), hero), c.inside)
+            << c.slot;
     }
     // Half-way through "idle" the body leans 30 degrees to the left.
     hero->setAnimation(0, "idle", true);

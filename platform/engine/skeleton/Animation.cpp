@@ -62,7 +62,8 @@ void Animation::apply(Skeleton& skeleton, float time) const {
     }
 }
 
-void Animation::collectEvents(double from, double to, bool includeEnd, std::vector<const SkeletonEvent*>& out) const {
+void Animation::collectEvents(double from, double to, bool includeEnd,
+                              std::vector<const SkeletonEvent*>& out) const {
     // Compared in double: track times accumulate in double and must not round onto a key time.
     auto first = std::lower_bound(events.begin(), events.end(), from,
                                   [](const SkeletonEvent& e, double t) { return e.time < t; });

@@ -85,8 +85,9 @@ TrackEntry* AnimationState::addAnimation(int trackIndex, const Animation& animat
     }
     TrackEntry* last = m_tracks[track].get();
     while (last->m_next) last = last->m_next.get();
-    entry->m_startAfter = delay > 0.f ? static_cast<double>(delay)
-                                      : std::max(0.0, static_cast<double>(last->m_animation->duration) + delay);
+    entry->m_startAfter = delay > 0.f
+                              ? static_cast<double>(delay)
+                              : std::max(0.0, static_cast<double>(last->m_animation->duration) + delay);
     last->m_next = entry;
     return entry.get();
 }
@@ -203,7 +204,8 @@ void AnimationState::updateTrack(size_t track, double dt) {
         next->m_started = true;
         // Time left over goes to the successor, in its own time scale.
         const double prevScale = std::max(0.f, entry->m_timeScale);
-        const double leftover = prevScale > 0.0 ? (to - switchAt) / prevScale * std::max(0.f, next->m_timeScale) : 0.0;
+        const double leftover =
+            prevScale > 0.0 ? (to - switchAt) / prevScale * std::max(0.f, next->m_timeScale) : 0.0;
         entry = next;
         from = 0.0;
         to = leftover;

@@ -43,7 +43,9 @@ bool isPlainRelativePath(std::string_view path) {
     return true;
 }
 
-std::string lineError(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+std::string lineError(int line, const std::string& what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
 
 }  // namespace
 
@@ -78,26 +80,34 @@ AtlasResult parseAtlas(std::string_view text) {
 
         if (tok[0] == "page") {
             AtlasPage page;
-            if (n < 4 || n > 5) return {nullptr, lineError(lineNumber, "expected 'page NAME WIDTH HEIGHT [linear|nearest]'")};
+            if (n < 4 || n > 5)
+                return {nullptr, lineError(lineNumber, "expected 'page NAME WIDTH HEIGHT [linear|nearest]'")};
             page.name = std::string(tok[1]);
             if (!isPlainRelativePath(page.name)) {
-                return {nullptr, lineError(lineNumber, "page image '" + page.name + "' must be a relative path inside the atlas folder")};
+                return {nullptr,
+                        lineError(lineNumber, "page image '" + page.name +
+                                                  "' must be a relative path inside the atlas folder")};
             }
-            if (!toInt(tok[2], page.width) || !toInt(tok[3], page.height) || page.width <= 0 || page.height <= 0 ||
-                page.width > kMaxPageSide || page.height > kMaxPageSide) {
-                return {nullptr, lineError(lineNumber, "page size must be two whole numbers from 1 to 16384")};
+            if (!toInt(tok[2], page.width) || !toInt(tok[3], page.height) || page.width <= 0 ||
+                page.height <= 0 || page.width > kMaxPageSide || page.height > kMaxPageSide) {
+                return {nullptr,
+                        lineError(lineNumber, "page size must be two whole numbers from 1 to 16384")};
             }
             if (n == 5) {
-                if (tok[4] == "nearest") page.linearFilter = false;
-                else if (tok[4] != "linear") return {nullptr, lineError(lineNumber, "unknown filter '" + std::string(tok[4]) + "'")};
+                if (tok[4] == "nearest")
+                    page.linearFilter = false;
+                else if (tok[4] != "linear")
+                    return {nullptr, lineError(lineNumber, "unknown filter '" + std::string(tok[4]) + "'")};
             }
             for (const AtlasPage& other : atlas->pages) {
-                if (other.name == page.name) return {nullptr, lineError(lineNumber, "page '" + page.name + "' listed twice")};
+                if (other.name == page.name)
+                    return {nullptr, lineError(lineNumber, "page '" + page.name + "' listed twice")};
             }
             atlas->pages.push_back(std::move(page));
         } else if (tok[0] == "region") {
             if (atlas->pages.empty()) return {nullptr, lineError(lineNumber, "region before any page")};
-            if (n < 6 || n > 7) return {nullptr, lineError(lineNumber, "expected 'region NAME X Y WIDTH HEIGHT [rotated]'")};
+            if (n < 6 || n > 7)
+                return {nullptr, lineError(lineNumber, "expected 'region NAME X Y WIDTH HEIGHT [rotated]'")};
             auto region = std::make_unique<AtlasRegion>();
             region->name = std::string(tok[1]);
             region->page = static_cast<int>(atlas->pages.size()) - 1;
@@ -106,7 +116,8 @@ AtlasResult parseAtlas(std::string_view text) {
                 return {nullptr, lineError(lineNumber, "region bounds must be whole numbers")};
             }
             if (n == 7) {
-                if (tok[6] != "rotated") return {nullptr, lineError(lineNumber, "unknown flag '" + std::string(tok[6]) + "'")};
+                if (tok[6] != "rotated")
+                    return {nullptr, lineError(lineNumber, "unknown flag '" + std::string(tok[6]) + "'")};
                 region->rotated = true;
             }
             const AtlasPage& page = atlas->pages.back();
@@ -115,14 +126,16 @@ AtlasResult parseAtlas(std::string_view text) {
             const int storedH = region->rotated ? region->width : region->height;
             if (region->x < 0 || region->y < 0 || region->width <= 0 || region->height <= 0 ||
                 region->x > page.width - storedW || region->y > page.height - storedH) {
-                return {nullptr, lineError(lineNumber, "region '" + region->name + "' lies outside its page")};
+                return {nullptr,
+                        lineError(lineNumber, "region '" + region->name + "' lies outside its page")};
             }
             region->u = static_cast<float>(region->x) / static_cast<float>(page.width);
             region->v = static_cast<float>(region->y) / static_cast<float>(page.height);
             region->u2 = static_cast<float>(region->x + storedW) / static_cast<float>(page.width);
             region->v2 = static_cast<float>(region->y + storedH) / static_cast<float>(page.height);
             std::string name = region->name;
-            if (!atlas->addRegion(std::move(region))) return {nullptr, lineError(lineNumber, "region '" + name + "' listed twice")};
+            if (!atlas->addRegion(std::move(region)))
+                return {nullptr, lineError(lineNumber, "region '" + name + "' listed twice")};
         } else {
             return {nullptr, lineError(lineNumber, "unknown statement '" + std::string(tok[0]) + "'")};
         }

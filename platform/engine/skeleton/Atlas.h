@@ -13,7 +13,7 @@ namespace eng::skel {
 // One page image of the atlas, by file name relative to the atlas file's folder.
 struct AtlasPage {
     std::string name;
-    int width = 0;   // declared pixel size; texture coordinates are computed from it
+    int width = 0;  // declared pixel size; texture coordinates are computed from it
     int height = 0;
     bool linearFilter = true;
 };

@@ -15,7 +15,9 @@ public:
 
     const std::vector<float>& getVertices() const { return m_vertices; }
     int getPointCount() const { return static_cast<int>(m_vertices.size() / 2); }
-    Vec2 getPoint(int i) const { return {m_vertices[2 * static_cast<size_t>(i)], m_vertices[2 * static_cast<size_t>(i) + 1]}; }
+    Vec2 getPoint(int i) const {
+        return {m_vertices[2 * static_cast<size_t>(i)], m_vertices[2 * static_cast<size_t>(i) + 1]};
+    }
 
     // Even-odd rule: a point is inside when a ray from it crosses the outline an odd number of times.
     // Fewer than three points contain nothing.

@@ -5,7 +5,9 @@
 
 namespace eng::skel {
 
-Bone::Bone(const BoneData& data, Bone* parent) : m_data(&data), m_parent(parent) { setToSetupPose(); }
+Bone::Bone(const BoneData& data, Bone* parent) : m_data(&data), m_parent(parent) {
+    setToSetupPose();
+}
 
 void Bone::setToSetupPose() {
     m_x = m_data->x;

@@ -32,7 +32,9 @@ std::string folderOf(const std::string& file) {
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-uint8_t channel(float value) { return static_cast<uint8_t>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f); }
+uint8_t channel(float value) {
+    return static_cast<uint8_t>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
+}
 
 }  // namespace
 
@@ -57,8 +59,10 @@ bool loadSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile
     for (const AtlasPage& page : atlas.atlas->pages) {
         Texture2D* texture = TextureCache::getInstance()->addImage(folder + page.name);  // logs its failures
         if (texture) {
-            if (page.linearFilter) texture->setAntiAliasTexParameters();
-            else texture->setAliasTexParameters();
+            if (page.linearFilter)
+                texture->setAntiAliasTexParameters();
+            else
+                texture->setAliasTexParameters();
         }
         pages.emplace_back(texture);
     }
@@ -68,8 +72,8 @@ bool loadSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile
 
 // ---- Creation -----------------------------------------------------------------------------------
 
-SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& jsonFile, const std::string& atlasFile,
-                                                         float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& jsonFile,
+                                                         const std::string& atlasFile, float scale) {
     std::shared_ptr<const SkeletonData> data;
     std::vector<RefPtr<Texture2D>> pages;
     if (!loadSkeletonFiles(jsonFile, atlasFile, scale, data, pages)) data.reset();
@@ -84,7 +88,8 @@ SkeletonAnimation* SkeletonAnimation::createWithData(std::shared_ptr<const Skele
     return node;
 }
 
-bool SkeletonAnimation::initWithData(std::shared_ptr<const SkeletonData> data, std::vector<RefPtr<Texture2D>> pages) {
+bool SkeletonAnimation::initWithData(std::shared_ptr<const SkeletonData> data,
+                                     std::vector<RefPtr<Texture2D>> pages) {
     if (!Node::init()) return false;
     m_pages = std::move(pages);
     if (data && !data->bones.empty()) {
@@ -144,7 +149,9 @@ void SkeletonAnimation::setTimeScale(float scale) {
     if (m_state) m_state->setTimeScale(scale);
 }
 
-float SkeletonAnimation::getTimeScale() const { return m_state ? m_state->getTimeScale() : 1.f; }
+float SkeletonAnimation::getTimeScale() const {
+    return m_state ? m_state->getTimeScale() : 1.f;
+}
 
 void SkeletonAnimation::setTrackCompleteListener(TrackEntry* entry, TrackEntry::CompleteListener listener) {
     if (entry) entry->setCompleteListener(std::move(listener));
@@ -168,7 +175,8 @@ Slot* SkeletonAnimation::findSlot(const std::string& name) const {
     return m_skeleton ? m_skeleton->findSlot(name) : nullptr;
 }
 
-const Attachment* SkeletonAnimation::getAttachment(const std::string& slotName, const std::string& attachmentName) const {
+const Attachment* SkeletonAnimation::getAttachment(const std::string& slotName,
+                                                   const std::string& attachmentName) const {
     if (!m_skeleton) return nullptr;
     const int slot = m_skeleton->findSlotIndex(slotName);
     return slot < 0 ? nullptr : m_skeleton->getAttachment(slot, attachmentName);
@@ -178,7 +186,9 @@ bool SkeletonAnimation::setAttachment(const std::string& slotName, const std::st
     return m_skeleton && m_skeleton->setAttachment(slotName, attachmentName);
 }
 
-bool SkeletonAnimation::setSkin(const std::string& skinName) { return m_skeleton && m_skeleton->setSkin(skinName); }
+bool SkeletonAnimation::setSkin(const std::string& skinName) {
+    return m_skeleton && m_skeleton->setSkin(skinName);
+}
 
 void SkeletonAnimation::setToSetupPose() {
     if (m_skeleton) m_skeleton->setToSetupPose();
@@ -262,7 +272,8 @@ void SkeletonAnimation::draw(Renderer& renderer, const AffineTransform& nodeToWo
         if (alpha <= 0.f) continue;
         // Textures hold premultiplied colours, so the vertex colour is premultiplied too.
         const float pm = texture->hasPremultipliedAlpha() ? alpha : 1.f;
-        const Color4B color{channel(tint.r / 255.f * sc.r * ac.r * pm), channel(tint.g / 255.f * sc.g * ac.g * pm),
+        const Color4B color{channel(tint.r / 255.f * sc.r * ac.r * pm),
+                            channel(tint.g / 255.f * sc.g * ac.g * pm),
                             channel(tint.b / 255.f * sc.b * ac.b * pm), channel(alpha)};
         float world[8];
         region->computeWorldVertices(slot.getBone(), world);

@@ -20,7 +20,8 @@ namespace eng::skel {
 class SkeletonAnimation : public Node {
 public:
     using EndListener = std::function<void(int trackIndex, const std::string& animationName)>;
-    using CompleteListener = std::function<void(int trackIndex, const std::string& animationName, int loopCount)>;
+    using CompleteListener =
+        std::function<void(int trackIndex, const std::string& animationName, int loopCount)>;
     using EventListener = std::function<void(int trackIndex, const SkeletonEvent& event)>;
 
     // Loads the skeleton JSON and its atlas through the search paths, at `scale`; page images are found
@@ -61,6 +62,8 @@ public:
     void setTrackEventListener(TrackEntry* entry, TrackEntry::EventListener listener);
 
     // ---- Pose -------------------------------------------------------------------------------------
+    // The first bone, or null on an empty node.
+    Bone* getRootBone() const { return m_skeleton ? m_skeleton->getRootBone() : nullptr; }
     Bone* findBone(const std::string& name) const;
     Slot* findSlot(const std::string& name) const;
     // The attachment of that name for the named slot (active skin, then default), or null.

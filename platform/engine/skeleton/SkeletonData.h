@@ -83,7 +83,8 @@ private:
 // A picture from the atlas placed in its bone's space. Sizes and offsets include the load scale.
 class RegionAttachment : public Attachment {
 public:
-    RegionAttachment(std::string name, const AtlasRegion& region) : Attachment(std::move(name), AttachmentType::Region), m_region(&region) {}
+    RegionAttachment(std::string name, const AtlasRegion& region)
+        : Attachment(std::move(name), AttachmentType::Region), m_region(&region) {}
 
     float x = 0.f;
     float y = 0.f;
@@ -121,7 +122,8 @@ private:
 // A polygon in its bone's space, used for hit areas. `vertices` holds x0, y0, x1, y1, ...
 class BoundingBoxAttachment : public Attachment {
 public:
-    explicit BoundingBoxAttachment(std::string name) : Attachment(std::move(name), AttachmentType::BoundingBox) {}
+    explicit BoundingBoxAttachment(std::string name)
+        : Attachment(std::move(name), AttachmentType::BoundingBox) {}
 
     std::vector<float> vertices;
 
@@ -176,7 +178,7 @@ public:
     std::vector<std::unique_ptr<EventData>> events;
     std::vector<std::unique_ptr<Animation>> animations;
     std::shared_ptr<const Atlas> atlas;  // keeps the regions of the attachments alive
-    float width = 0.f;   // authored bounds, scaled (informational)
+    float width = 0.f;                   // authored bounds, scaled (informational)
     float height = 0.f;
 
     // Lookups by name; null (or -1) when absent.

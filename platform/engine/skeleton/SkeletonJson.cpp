@@ -84,7 +84,8 @@ private:
     bool optionalInt(object obj, std::string_view key, const Where& where, int& out) {
         return optional(obj, key, [&](element e) {
             int64_t v;
-            if (e.get_int64().get(v) != simdjson::SUCCESS) return fail(where / key, "expected a whole number");
+            if (e.get_int64().get(v) != simdjson::SUCCESS)
+                return fail(where / key, "expected a whole number");
             if (v < INT_MIN || v > INT_MAX) return fail(where / key, "number out of range");
             out = static_cast<int>(v);
             return true;
@@ -115,7 +116,8 @@ private:
     // A pair of numbers [a, b].
     bool pair(element e, const Where& where, float& a, float& b) {
         array arr;
-        if (e.get_array().get(arr) != simdjson::SUCCESS || arr.size() != 2) return fail(where, "expected [number, number]");
+        if (e.get_array().get(arr) != simdjson::SUCCESS || arr.size() != 2)
+            return fail(where, "expected [number, number]");
         float v[2];
         size_t i = 0;
         for (element item : arr) {
@@ -134,13 +136,14 @@ private:
         return optional(obj, "color", [&](element e) {
             std::string_view hex;
             if (!string(e, where / "color", hex)) return false;
-            if (hex.size() != 6 && hex.size() != 8) return fail(where / "color", "expected \"rrggbb\" or \"rrggbbaa\"");
+            if (hex.size() != 6 && hex.size() != 8)
+                return fail(where / "color", "expected \"rrggbb\" or \"rrggbbaa\"");
             float channels[4] = {1.f, 1.f, 1.f, 1.f};
             for (size_t i = 0; i < hex.size(); i += 2) {
                 int value = 0;
                 for (size_t j = i; j < i + 2; ++j) {
                     const char ch = hex[j];
-                    int digit = ch >= '0' && ch <= '9' ? ch - '0'
+                    int digit = ch >= '0' && ch <= '9'   ? ch - '0'
                                 : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
                                 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
                                                          : -1;
@@ -181,7 +184,8 @@ private:
     bool readAnimation(object obj, const Where& where, Animation& anim);
     template <int N>
     bool readCurve(array keys, const Where& where, float scale, KeyCurve<N>& curve, float& lastTime);
-    bool readAttachmentKeys(array keys, const Where& where, int slot, AttachmentTimeline& tl, float& lastTime);
+    bool readAttachmentKeys(array keys, const Where& where, int slot, AttachmentTimeline& tl,
+                            float& lastTime);
     bool readEventKeys(array keys, const Where& where, Animation& anim, float& lastTime);
     bool keyTime(element e, const Where& where, float previous, float& out);
     bool attachmentExists(int slot, std::string_view name) const;
@@ -217,14 +221,16 @@ SkeletonDataResult Loader::load(std::string_view json) {
 bool Loader::readHeader(object root) {
     std::string_view format;
     if (!requiredString(root, "format", kDocument, format)) return false;
-    if (format != kFormatName) return fail(kDocument / "format", "not a skeleton file (expected \"tovo-skeleton\")");
+    if (format != kFormatName)
+        return fail(kDocument / "format", "not a skeleton file (expected \"tovo-skeleton\")");
     element versionElement;
     int64_t version = 0;
     if (root["version"].get(versionElement) != simdjson::SUCCESS ||
         versionElement.get_int64().get(version) != simdjson::SUCCESS) {
         return fail(kDocument / "version", "missing or not a whole number");
     }
-    if (version != kFormatVersion) return fail(kDocument / "version", "unsupported version " + std::to_string(version));
+    if (version != kFormatVersion)
+        return fail(kDocument / "version", "unsupported version " + std::to_string(version));
     float w = 0.f, h = 0.f;
     if (!optionalPair(root, "size", kDocument, w, h)) return false;
     m_data->width = w * m_scale;
@@ -250,25 +256,28 @@ bool Loader::readBones(object root) {
         bone.name = std::string(boneName);
         bone.index = static_cast<int>(i);
         if (i == 0) {
-            if (!parentName.empty()) return fail(where / "parent", "the first bone is the root and has no parent");
+            if (!parentName.empty())
+                return fail(where / "parent", "the first bone is the root and has no parent");
         } else {
             if (parentName.empty()) return fail(where, "every bone but the first needs a parent");
             auto it = m_boneIndex.find(parentName);
             if (it == m_boneIndex.end()) {
                 return fail(where / "parent", parentName == boneName
-                                                   ? "a bone cannot be its own parent"
-                                                   : "unknown bone '" + std::string(parentName) +
-                                                         "' (parents must be listed before their children)");
+                                                  ? "a bone cannot be its own parent"
+                                                  : "unknown bone '" + std::string(parentName) +
+                                                        "' (parents must be listed before their children)");
             }
             bone.parent = it->second;
         }
-        if (!optionalPair(obj, "at", where, bone.x, bone.y) || !optionalNumber(obj, "angle", where, bone.rotation) ||
+        if (!optionalPair(obj, "at", where, bone.x, bone.y) ||
+            !optionalNumber(obj, "angle", where, bone.rotation) ||
             !optionalPair(obj, "scale", where, bone.scaleX, bone.scaleY)) {
             return false;
         }
         bone.x *= m_scale;
         bone.y *= m_scale;
-        if (!m_boneIndex.emplace(boneName, bone.index).second) return fail(where / "name", "bone '" + bone.name + "' listed twice");
+        if (!m_boneIndex.emplace(boneName, bone.index).second)
+            return fail(where / "name", "bone '" + bone.name + "' listed twice");
         m_data->bones.push_back(std::move(bone));
         ++i;
     }
@@ -287,19 +296,21 @@ bool Loader::readSlots(object root) {
         const Where where = sectionAt[i];
         object obj;
         std::string_view slotName, boneName, attachment;
-        if (!objectOf(e, where, obj) || !name(obj, "name", where, slotName) || !name(obj, "bone", where, boneName) ||
-            !optionalString(obj, "attachment", where, attachment)) {
+        if (!objectOf(e, where, obj) || !name(obj, "name", where, slotName) ||
+            !name(obj, "bone", where, boneName) || !optionalString(obj, "attachment", where, attachment)) {
             return false;
         }
         auto bone = m_boneIndex.find(boneName);
-        if (bone == m_boneIndex.end()) return fail(where / "bone", "unknown bone '" + std::string(boneName) + "'");
+        if (bone == m_boneIndex.end())
+            return fail(where / "bone", "unknown bone '" + std::string(boneName) + "'");
         SlotData slot;
         slot.name = std::string(slotName);
         slot.index = static_cast<int>(i);
         slot.bone = bone->second;
         slot.attachmentName = std::string(attachment);
         if (!optionalColor(obj, where, slot.color)) return false;
-        if (!m_slotIndex.emplace(slotName, slot.index).second) return fail(where / "name", "slot '" + slot.name + "' listed twice");
+        if (!m_slotIndex.emplace(slotName, slot.index).second)
+            return fail(where / "name", "slot '" + slot.name + "' listed twice");
         m_data->slots.push_back(std::move(slot));
         ++i;
     }
@@ -318,7 +329,8 @@ bool Loader::readSkins(object root) {
             object obj;
             std::string_view skinName;
             if (!objectOf(e, where, obj) || !name(obj, "name", where, skinName)) return false;
-            if (m_data->findSkin(skinName)) return fail(where / "name", "skin '" + std::string(skinName) + "' listed twice");
+            if (m_data->findSkin(skinName))
+                return fail(where / "name", "skin '" + std::string(skinName) + "' listed twice");
             auto skin = std::make_unique<Skin>(std::string(skinName));
             array attachments;
             bool has = false;
@@ -357,7 +369,8 @@ bool Loader::readAttachment(object obj, const Where& where, Skin& skin) {
         return false;
     }
     auto slot = m_slotIndex.find(slotName);
-    if (slot == m_slotIndex.end()) return fail(where / "slot", "unknown slot '" + std::string(slotName) + "'");
+    if (slot == m_slotIndex.end())
+        return fail(where / "slot", "unknown slot '" + std::string(slotName) + "'");
     std::unique_ptr<Attachment> attachment;
     if (type == "region") {
         std::string_view regionName = attachmentName;
@@ -367,7 +380,8 @@ bool Loader::readAttachment(object obj, const Where& where, Skin& skin) {
         auto r = std::make_unique<RegionAttachment>(std::string(attachmentName), *region);
         r->width = static_cast<float>(region->width);
         r->height = static_cast<float>(region->height);
-        if (!optionalPair(obj, "at", where, r->x, r->y) || !optionalNumber(obj, "angle", where, r->rotation) ||
+        if (!optionalPair(obj, "at", where, r->x, r->y) ||
+            !optionalNumber(obj, "angle", where, r->rotation) ||
             !optionalPair(obj, "scale", where, r->scaleX, r->scaleY) ||
             !optionalPair(obj, "size", where, r->width, r->height) || !optionalColor(obj, where, r->color)) {
             return false;
@@ -395,10 +409,12 @@ bool Loader::readAttachment(object obj, const Where& where, Skin& skin) {
         }
         attachment = std::move(box);
     } else {
-        return fail(where / "type", "unknown attachment type '" + std::string(type) + "' (expected \"region\" or \"box\")");
+        return fail(where / "type",
+                    "unknown attachment type '" + std::string(type) + "' (expected \"region\" or \"box\")");
     }
     if (!skin.addAttachment(slot->second, std::move(attachment))) {
-        return fail(where / "name", "attachment '" + std::string(attachmentName) + "' listed twice for this slot");
+        return fail(where / "name",
+                    "attachment '" + std::string(attachmentName) + "' listed twice for this slot");
     }
     return true;
 }
@@ -417,12 +433,14 @@ bool Loader::readEvents(object root) {
         if (!objectOf(e, where, obj) || !name(obj, "name", where, eventName)) return false;
         auto data = std::make_unique<EventData>();
         data->name = std::string(eventName);
-        if (!optionalInt(obj, "int", where, data->intValue) || !optionalNumber(obj, "float", where, data->floatValue) ||
+        if (!optionalInt(obj, "int", where, data->intValue) ||
+            !optionalNumber(obj, "float", where, data->floatValue) ||
             !optionalString(obj, "string", where, text)) {
             return false;
         }
         data->stringValue = std::string(text);
-        if (!m_eventByName.emplace(eventName, data.get()).second) return fail(where / "name", "event '" + data->name + "' listed twice");
+        if (!m_eventByName.emplace(eventName, data.get()).second)
+            return fail(where / "name", "event '" + data->name + "' listed twice");
         m_data->events.push_back(std::move(data));
         ++i;
     }
@@ -443,7 +461,8 @@ bool Loader::readAnimations(object root) {
         object obj;
         std::string_view animName;
         if (!objectOf(e, where, obj) || !name(obj, "name", where, animName)) return false;
-        if (!names.insert(animName).second) return fail(where / "name", "animation '" + std::string(animName) + "' listed twice");
+        if (!names.insert(animName).second)
+            return fail(where / "name", "animation '" + std::string(animName) + "' listed twice");
         auto anim = std::make_unique<Animation>();
         anim->name = std::string(animName);
         if (!readAnimation(obj, where, *anim)) return false;
@@ -474,7 +493,8 @@ bool Loader::readCurve(array keys, const Where& where, float scale, KeyCurve<N>&
         if (key.get_array().get(parts) != simdjson::SUCCESS) return fail(kwhere, "expected a key array");
         const size_t count = parts.size();
         if (count != static_cast<size_t>(N) + 1 && count != static_cast<size_t>(N) + 2) {
-            return fail(kwhere, "expected [time, " + std::string(N == 1 ? "value" : "x, y") + "] with an optional \"step\"");
+            return fail(kwhere, "expected [time, " + std::string(N == 1 ? "value" : "x, y") +
+                                    "] with an optional \"step\"");
         }
         element items[kMaxValuesPerKey];
         size_t n = 0;
@@ -510,7 +530,8 @@ bool Loader::attachmentExists(int slot, std::string_view attachmentName) const {
     return false;
 }
 
-bool Loader::readAttachmentKeys(array keys, const Where& where, int slot, AttachmentTimeline& tl, float& lastTime) {
+bool Loader::readAttachmentKeys(array keys, const Where& where, int slot, AttachmentTimeline& tl,
+                                float& lastTime) {
     if (keys.size() == 0) return fail(where, "a timeline needs at least one key");
     float previous = 0.f;
     size_t k = 0;
@@ -529,9 +550,11 @@ bool Loader::readAttachmentKeys(array keys, const Where& where, int slot, Attach
         std::string_view attachmentName;
         if (!items[1].is_null()) {
             if (!string(items[1], kwhere, attachmentName)) return false;
-            if (attachmentName.empty()) return fail(kwhere, "empty attachment name (use null to empty the slot)");
+            if (attachmentName.empty())
+                return fail(kwhere, "empty attachment name (use null to empty the slot)");
             if (!attachmentExists(slot, attachmentName)) {
-                return fail(kwhere, "no attachment '" + std::string(attachmentName) + "' for this slot in any skin");
+                return fail(kwhere,
+                            "no attachment '" + std::string(attachmentName) + "' for this slot in any skin");
             }
         }
         tl.times.push_back(t);
@@ -557,12 +580,14 @@ bool Loader::readEventKeys(array keys, const Where& where, Animation& anim, floa
         if (!keyTime(timeElement, kwhere / "time", previous, event.time)) return false;
         previous = event.time;
         auto data = m_eventByName.find(eventName);
-        if (data == m_eventByName.end()) return fail(kwhere / "event", "unknown event '" + std::string(eventName) + "'");
+        if (data == m_eventByName.end())
+            return fail(kwhere / "event", "unknown event '" + std::string(eventName) + "'");
         event.data = data->second;
         event.intValue = data->second->intValue;
         event.floatValue = data->second->floatValue;
         text = data->second->stringValue;
-        if (!optionalInt(obj, "int", kwhere, event.intValue) || !optionalNumber(obj, "float", kwhere, event.floatValue) ||
+        if (!optionalInt(obj, "int", kwhere, event.intValue) ||
+            !optionalNumber(obj, "float", kwhere, event.floatValue) ||
             !optionalString(obj, "string", kwhere, text)) {
             return false;
         }
@@ -588,7 +613,8 @@ bool Loader::readAnimation(object obj, const Where& where, Animation& anim) {
             std::string_view boneName;
             if (!objectOf(e, bwhere, bobj) || !name(bobj, "bone", bwhere, boneName)) return false;
             auto bone = m_boneIndex.find(boneName);
-            if (bone == m_boneIndex.end()) return fail(bwhere / "bone", "unknown bone '" + std::string(boneName) + "'");
+            if (bone == m_boneIndex.end())
+                return fail(bwhere / "bone", "unknown bone '" + std::string(boneName) + "'");
             array keys;
             bool present = false;
             if (!arrayMember(bobj, "rotate", bwhere, keys, present)) return false;
@@ -625,14 +651,16 @@ bool Loader::readAnimation(object obj, const Where& where, Animation& anim) {
             std::string_view slotName;
             if (!objectOf(e, swhere, sobj) || !name(sobj, "slot", swhere, slotName)) return false;
             auto slot = m_slotIndex.find(slotName);
-            if (slot == m_slotIndex.end()) return fail(swhere / "slot", "unknown slot '" + std::string(slotName) + "'");
+            if (slot == m_slotIndex.end())
+                return fail(swhere / "slot", "unknown slot '" + std::string(slotName) + "'");
             array keys;
             bool present = false;
             if (!arrayMember(sobj, "attachment", swhere, keys, present)) return false;
             if (present) {
                 AttachmentTimeline tl;
                 tl.slot = slot->second;
-                if (!readAttachmentKeys(keys, swhere / "attachment", slot->second, tl, lastTime)) return false;
+                if (!readAttachmentKeys(keys, swhere / "attachment", slot->second, tl, lastTime))
+                    return false;
                 anim.attachments.push_back(std::move(tl));
             }
             ++i;
@@ -646,7 +674,8 @@ bool Loader::readAnimation(object obj, const Where& where, Animation& anim) {
     element durationElement;
     if (obj["duration"].get(durationElement) == simdjson::SUCCESS) {
         if (!number(durationElement, where / "duration", anim.duration)) return false;
-        if (anim.duration < lastTime) return fail(where / "duration", "shorter than the animation's last key");
+        if (anim.duration < lastTime)
+            return fail(where / "duration", "shorter than the animation's last key");
     }
     return true;
 }

@@ -24,11 +24,14 @@ PhysicsBody* PhysicsBody::createPolygon(const Vec2* points, int count, const Phy
 float PhysicsBody::getSignedArea() const {
     double twice = 0.0;
     for (size_t i = 0, j = m_points.size() - 1; i < m_points.size(); j = i++) {
-        twice += static_cast<double>(m_points[j].x) * m_points[i].y - static_cast<double>(m_points[i].x) * m_points[j].y;
+        twice += static_cast<double>(m_points[j].x) * m_points[i].y -
+                 static_cast<double>(m_points[i].x) * m_points[j].y;
     }
     return static_cast<float>(twice * 0.5);
 }
 
-float PhysicsBody::getMass() const { return std::fabs(getSignedArea()) * m_material.density; }
+float PhysicsBody::getMass() const {
+    return std::fabs(getSignedArea()) * m_material.density;
+}
 
 }  // namespace eng
