@@ -67,12 +67,14 @@ struct BareLoop {
         for (int i = 0; i < kSprites; ++i) {
             const Vec2 p = placeOf(i);
             const float x0 = p.x, y0 = p.y, x1 = p.x + kSize, y1 = p.y + kSize;
-            const float quad[] = {x0, y0, 0, 1, x1, y0, 1, 1, x1, y1, 1, 0, x0, y0, 0, 1, x1, y1, 1, 0, x0, y1, 0, 0};
+            const float quad[] = {x0, y0, 0, 1, x1, y0, 1, 1, x1, y1, 1, 0,
+                                  x0, y0, 0, 1, x1, y1, 1, 0, x0, y1, 0, 0};
             data.insert(data.end(), std::begin(quad), std::end(quad));
         }
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
     }
 
     void frame() const {

@@ -59,8 +59,8 @@ struct Floor {
         const Mat4 projection = Mat4::ortho(0.f, 640.f, 0.f, 1136.f);
         glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
         glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
-        const float quad[] = {x, y, 0, 1, x + size, y, 1, 1, x + size, y + size, 1, 0,
-                              x, y, 0, 1, x + size, y + size, 1, 0, x, y + size, 0, 0};
+        const float quad[] = {x, y, 0, 1, x + size, y,        1, 1, x + size, y + size, 1, 0,
+                              x, y, 0, 1, x + size, y + size, 1, 0, x,        y + size, 0, 0};
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);

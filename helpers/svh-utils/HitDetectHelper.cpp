@@ -47,7 +47,9 @@ void HitDetectHelper::HitDetectHelperNode::readPixel() {
                  GL_UNSIGNED_BYTE, m_pixel);
 }
 
-uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(unsigned int i) const { return i < 4 ? m_pixel[i] : 0; }
+uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(unsigned int i) const {
+    return i < 4 ? m_pixel[i] : 0;
+}
 
 void HitDetectHelper::HitDetectHelperNode::draw(Renderer& renderer, const AffineTransform&, uint32_t) {
     m_renderCommand.init(getGlobalZOrder());
@@ -55,13 +57,21 @@ void HitDetectHelper::HitDetectHelperNode::draw(Renderer& renderer, const Affine
     renderer.addCommand(m_renderCommand);
 }
 
-bool HitDetectHelper::HitDetectHelperNode::getPixelRead() const { return m_pixelRead; }
+bool HitDetectHelper::HitDetectHelperNode::getPixelRead() const {
+    return m_pixelRead;
+}
 
-void HitDetectHelper::HitDetectHelperNode::setPixelRead(bool pixelRead) { m_pixelRead = pixelRead; }
+void HitDetectHelper::HitDetectHelperNode::setPixelRead(bool pixelRead) {
+    m_pixelRead = pixelRead;
+}
 
-Vec2 HitDetectHelper::HitDetectHelperNode::getPixelPoint() const { return m_pixelPoint; }
+Vec2 HitDetectHelper::HitDetectHelperNode::getPixelPoint() const {
+    return m_pixelPoint;
+}
 
-void HitDetectHelper::HitDetectHelperNode::setPixelPoint(const Vec2& point) { m_pixelPoint = point; }
+void HitDetectHelper::HitDetectHelperNode::setPixelPoint(const Vec2& point) {
+    m_pixelPoint = point;
+}
 
 // ---- hitTest ------------------------------------------------------------------------------------
 

@@ -24,8 +24,8 @@ struct Pose {
 };
 
 Pose poseOf(const Sprite* s) {
-    return {s->getPosition(), s->getAnchorPoint(), s->getRotation(), s->getSkewX(), s->getSkewY(), s->getScaleX(),
-            s->getScaleY()};
+    return {s->getPosition(), s->getAnchorPoint(), s->getRotation(), s->getSkewX(),
+            s->getSkewY(),    s->getScaleX(),      s->getScaleY()};
 }
 
 }  // namespace
@@ -80,7 +80,8 @@ TEST_F(HitDetectTest, OpaquePixelsHitAndTransparentOnesDoNot) {
              s->getParent()->setScale(3.f);
              s->getParent()->setRotation(45.f);
          },
-         {30, 20}, false},
+         {30, 20},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,7 +135,8 @@ TEST_F(HitDetectTest, LeavesTheScreenAndTheQueueAlone) {
 }
 
 TEST(HitDetectHelperNode, CreateStoresThePointAndResets) {
-    HitDetectHelper::HitDetectHelperNode* node = HitDetectHelper::HitDetectHelperNode::create(Vec2(3.7f, 2.2f));
+    HitDetectHelper::HitDetectHelperNode* node =
+        HitDetectHelper::HitDetectHelperNode::create(Vec2(3.7f, 2.2f));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->getPixelPoint(), Vec2(3.7f, 2.2f));
     EXPECT_FALSE(node->getPixelRead());

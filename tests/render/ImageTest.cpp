@@ -27,7 +27,8 @@ TEST(Image, PngRoundTripKeepsEveryPixelAndStbAgrees) {
 }
 
 TEST(Image, JpegDecodesToOpaqueRgba) {
-    const std::string jpeg = encodeJpeg(splitImage(16, 8, Color4B{250, 10, 10, 255}, Color4B{10, 10, 250, 255}), 95);
+    const std::string jpeg =
+        encodeJpeg(splitImage(16, 8, Color4B{250, 10, 10, 255}, Color4B{10, 10, 250, 255}), 95);
     const Image image = decodeImage(jpeg, "photo.jpg");
     ASSERT_EQ(image.width, 16);
     ASSERT_EQ(image.height, 8);

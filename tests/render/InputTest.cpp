@@ -35,7 +35,8 @@ protected:
         keys->onKeyPressed = [this](KeyCode k, Event*) { m_keys.push_back({k, true}); };
         keys->onKeyReleased = [this](KeyCode k, Event*) { m_keys.push_back({k, false}); };
         m_events.addEventListenerWithFixedPriority(keys, 2);
-        auto* tilt = EventListenerAcceleration::create([this](Acceleration* a, Event*) { m_tilts.push_back(*a); });
+        auto* tilt =
+            EventListenerAcceleration::create([this](Acceleration* a, Event*) { m_tilts.push_back(*a); });
         m_events.addEventListenerWithFixedPriority(tilt, 3);
         m_events.setAccelerometerEnabled(true);
     }
@@ -101,7 +102,7 @@ TEST_F(InputTest, MouseAndFingersBecomeTouchesInDesignCoordinates) {
     m_input->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 270, 480));
     m_input->handleEvent(mouseMotion(0, 960));
     m_input->handleEvent(mouseButton(SDL_MOUSEBUTTONUP, 0, 960));
-    m_input->handleEvent(mouseMotion(10, 10));                               // no button held: ignored
+    m_input->handleEvent(mouseMotion(10, 10));  // no button held: ignored
     EXPECT_FALSE(m_input->handleEvent(mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT)));
     SDL_Event synthetic = mouseButton(SDL_MOUSEBUTTONDOWN, 5, 5);
     synthetic.button.which = SDL_TOUCH_MOUSEID;  // SDL's copy of a finger
@@ -110,12 +111,12 @@ TEST_F(InputTest, MouseAndFingersBecomeTouchesInDesignCoordinates) {
     m_input->handleEvent(finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
     m_input->handleEvent(finger(SDL_FINGERDOWN, 42, 1.f, 1.f));
     m_input->handleEvent(finger(SDL_FINGERUP, 77, 0.5f, 0.25f));
-    m_input->handleEvent(finger(SDL_FINGERDOWN, 9, 0.f, 0.f));  // takes the free id 1
+    m_input->handleEvent(finger(SDL_FINGERDOWN, 9, 0.f, 0.f));       // takes the free id 1
     m_input->handleEvent(finger(SDL_FINGERMOTION, 1234, 0.f, 0.f));  // unknown finger: ignored
 
-    EXPECT_EQ(m_touches, (std::vector<std::string>{
-                             "began 0 320,569", "moved 0 0,0", "ended 0 0,0",
-                             "began 1 320,853", "began 2 640,0", "ended 1 320,853", "began 1 0,1138"}));
+    EXPECT_EQ(m_touches,
+              (std::vector<std::string>{"began 0 320,569", "moved 0 0,0", "ended 0 0,0", "began 1 320,853",
+                                        "began 2 640,0", "ended 1 320,853", "began 1 0,1138"}));
 }
 
 TEST_F(InputTest, KeysBackAndTilt) {
@@ -123,8 +124,9 @@ TEST_F(InputTest, KeysBackAndTilt) {
         SDL_Keycode sym;
         KeyCode code;
     } keys[] = {
-        {SDLK_ESCAPE, KeyCode::KEY_BACK}, {SDLK_AC_BACK, KeyCode::KEY_BACK}, {SDLK_a, KeyCode::KEY_A},
-        {SDLK_7, KeyCode::KEY_7},         {SDLK_F5, KeyCode::KEY_F5},       {SDLK_RETURN, KeyCode::KEY_ENTER},
+        {SDLK_ESCAPE, KeyCode::KEY_BACK},   {SDLK_AC_BACK, KeyCode::KEY_BACK},
+        {SDLK_a, KeyCode::KEY_A},           {SDLK_7, KeyCode::KEY_7},
+        {SDLK_F5, KeyCode::KEY_F5},         {SDLK_RETURN, KeyCode::KEY_ENTER},
         {SDLK_CAPSLOCK, KeyCode::KEY_NONE},
     };
     for (const auto& k : keys) EXPECT_EQ(SDLInput::translateKey(k.sym), k.code) << k.sym;
@@ -132,7 +134,8 @@ TEST_F(InputTest, KeysBackAndTilt) {
     m_input->handleEvent(key(SDL_KEYDOWN, SDLK_AC_BACK));
     m_input->handleEvent(key(SDL_KEYDOWN, SDLK_AC_BACK, 0, 1));  // auto-repeat: ignored
     m_input->handleEvent(key(SDL_KEYUP, SDLK_AC_BACK));
-    EXPECT_EQ(m_keys, (std::vector<std::pair<KeyCode, bool>>{{KeyCode::KEY_BACK, true}, {KeyCode::KEY_BACK, false}}));
+    EXPECT_EQ(m_keys,
+              (std::vector<std::pair<KeyCode, bool>>{{KeyCode::KEY_BACK, true}, {KeyCode::KEY_BACK, false}}));
 
     m_input->handleEvent(key(SDL_KEYDOWN, SDLK_RIGHT, 1000));
     m_input->handleEvent(key(SDL_KEYDOWN, SDLK_UP, 1500));
@@ -142,7 +145,8 @@ TEST_F(InputTest, KeysBackAndTilt) {
     EXPECT_DOUBLE_EQ(m_tilts[0].y, 0.0);
     EXPECT_DOUBLE_EQ(m_tilts[0].timestamp, 1.0);
     EXPECT_DOUBLE_EQ(m_tilts[1].y, SDLInput::kTilt);
-    EXPECT_NEAR(m_tilts[1].x * m_tilts[1].x + m_tilts[1].y * m_tilts[1].y + m_tilts[1].z * m_tilts[1].z, 1.0, 1e-9);
+    EXPECT_NEAR(m_tilts[1].x * m_tilts[1].x + m_tilts[1].y * m_tilts[1].y + m_tilts[1].z * m_tilts[1].z, 1.0,
+                1e-9);
     EXPECT_DOUBLE_EQ(m_tilts[2].x, 0.0);
     EXPECT_DOUBLE_EQ(m_tilts[2].y, SDLInput::kTilt);
     EXPECT_EQ(m_keys.back(), (std::pair<KeyCode, bool>{KeyCode::KEY_RIGHT_ARROW, false}));
@@ -168,7 +172,8 @@ TEST_F(InputTest, MinimisingAndRestoringCallTheHostOnceEachAndCancelTouches) {
     quit.type = SDL_QUIT;
     m_input->handleEvent(quit);
 
-    EXPECT_EQ(calls, (std::vector<std::string>{"background", "foreground", "background", "foreground", "quit"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"background", "foreground", "background", "foreground", "quit"}));
     ASSERT_EQ(m_touches.size(), 2u);
     EXPECT_EQ(m_touches[1].rfind("cancelled 0", 0), 0u);
 }

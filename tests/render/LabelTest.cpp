@@ -41,7 +41,8 @@ class LabelTest : public GLTest {};
 TEST_F(LabelTest, CyrillicTextDrawsGlyphsInItsColour) {
     FontFace* face = FontCache::getInstance()->face(kDefaultFontFile);
     ASSERT_NE(face, nullptr);
-    for (char32_t c : std::u32string_view(U"Привет, мир ЖЁ")) EXPECT_NE(face->glyph(c, 32).index, 0u) << static_cast<uint32_t>(c);
+    for (char32_t c : std::u32string_view(U"Привет, мир ЖЁ"))
+        EXPECT_NE(face->glyph(c, 32).index, 0u) << static_cast<uint32_t>(c);
 
     Scene* root = Scene::create();
     Label* label = Label::createWithTTF("Привет, мир", kDefaultFontFile, 32.f);
@@ -67,7 +68,8 @@ TEST_F(LabelTest, CyrillicTextDrawsGlyphsInItsColour) {
 }
 
 TEST_F(LabelTest, DimensionsWrapAndAlign) {
-    Label* wrapped = Label::createWithTTF("раз два три четыре пять", kDefaultFontFile, 24.f, Size(120.f, 0.f));
+    Label* wrapped =
+        Label::createWithTTF("раз два три четыре пять", kDefaultFontFile, 24.f, Size(120.f, 0.f));
     EXPECT_GE(wrapped->getStringNumLines(), 3);
     EXPECT_EQ(wrapped->getContentSize().width, 120.f);
     EXPECT_GT(wrapped->getContentSize().height, 2.5f * 24.f);
@@ -130,9 +132,9 @@ TEST(Utf8, DecodesAndReplacesInvalidSequences) {
         {"abc", U"abc", false},
         {"Ёж", U"Ёж", false},
         {"\xF0\x9F\x99\x82", U"\U0001F642", false},
-        {"\xC0\xAF", U"\uFFFD\uFFFD", true},          // overlong
+        {"\xC0\xAF", U"\uFFFD\uFFFD", true},            // overlong
         {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", true},  // surrogate
-        {"\xE2\x82", U"\uFFFD\uFFFD", true},           // cut short
+        {"\xE2\x82", U"\uFFFD\uFFFD", true},            // cut short
         {"x\x80y", U"x\uFFFDy", true},
     };
     for (const auto& c : cases) {

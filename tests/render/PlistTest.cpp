@@ -39,13 +39,13 @@ TEST(Plist, ReadsNestedValuesInOrder) {
 TEST(Plist, BrokenDocumentsAreRefusedWithOneLineNamingTheFile) {
     const char* cases[] = {
         "",
-        "<plist><dict><key>a</key>",                           // not well-formed
-        "<notplist/>",                                          // no plist element
-        "<plist><dict><key>a</key></dict></plist>",             // key without value
-        "<plist><dict><string>a</string></dict></plist>",       // value without key
-        "<plist><integer>12x</integer></plist>",                // bad number
+        "<plist><dict><key>a</key>",                       // not well-formed
+        "<notplist/>",                                     // no plist element
+        "<plist><dict><key>a</key></dict></plist>",        // key without value
+        "<plist><dict><string>a</string></dict></plist>",  // value without key
+        "<plist><integer>12x</integer></plist>",           // bad number
         "<plist><real>abc</real></plist>",
-        "<plist><widget/></plist>",                             // unknown element
+        "<plist><widget/></plist>",  // unknown element
     };
     for (const char* xml : cases) {
         SCOPED_TRACE(xml);

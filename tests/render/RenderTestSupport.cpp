@@ -14,7 +14,8 @@
 
 namespace eng {
 void PrintTo(const Color4B& color, std::ostream* out) {
-    *out << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", " << int(color.a) << ")";
+    *out << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", " << int(color.a)
+         << ")";
 }
 }  // namespace eng
 
@@ -80,7 +81,8 @@ std::string encodeJpeg(const Image& image, int quality) {
     std::string out;
     stbi_write_jpg_to_func(
         [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<size_t>(size));
         },
         &out, image.width, image.height, 4, image.pixels.data(), quality);
     return out;

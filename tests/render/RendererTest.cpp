@@ -31,7 +31,8 @@ constexpr Color4B kBlack{0, 0, 0, 255};
 bool near(Color4B a, Color4B b) {
     constexpr int tolerance = 2;
     auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-    return d(a.r, b.r) <= tolerance && d(a.g, b.g) <= tolerance && d(a.b, b.b) <= tolerance && d(a.a, b.a) <= tolerance;
+    return d(a.r, b.r) <= tolerance && d(a.g, b.g) <= tolerance && d(a.b, b.b) <= tolerance &&
+           d(a.a, b.a) <= tolerance;
 }
 
 // Quadrants: top left red, top right green, bottom left blue, bottom right white (as the picture is seen).
@@ -70,7 +71,11 @@ TEST_F(RendererTest, SpriteShowsItsPictureWithTransformOpacityAndColour) {
     } cases[] = {
         {"plain", [](Sprite*) {}, kWhite},
         {"half opacity", [](Sprite* s) { s->setOpacity(128); }, Color4B{128, 128, 128, 255}},
-        {"green tint", [](Sprite* s) { s->setColor(Color3B{0, 255, 0}); }, kGreen},
+        {"green tint",
+         [](Sprite* s) {
+             s->setColor(Color3B{0, 255, 0});
+         },
+         kGreen},
         {"invisible", [](Sprite* s) { s->setVisible(false); }, kBlack},
     };
     for (const auto& c : cases) {
@@ -98,10 +103,12 @@ TEST_F(RendererTest, FlipsRotationAndTextureRectPickTheRightTexels) {
         {"as stored", [](Sprite*) {}, kRed, kGreen, kBlue, kWhite},
         {"flipped x", [](Sprite* s) { s->setFlippedX(true); }, kGreen, kRed, kWhite, kBlue},
         {"flipped y", [](Sprite* s) { s->setFlippedY(true); }, kBlue, kWhite, kRed, kGreen},
-        {"flipped both", [](Sprite* s) { s->setFlippedX(true), s->setFlippedY(true); }, kWhite, kBlue, kGreen, kRed},
+        {"flipped both", [](Sprite* s) { s->setFlippedX(true), s->setFlippedY(true); }, kWhite, kBlue, kGreen,
+         kRed},
         {"rotated 90 clockwise", [](Sprite* s) { s->setRotation(90.f); }, kBlue, kRed, kWhite, kGreen},
-        {"right half, scaled 2 x", [](Sprite* s) { s->setTextureRect(Rect(20, 0, 20, 40)), s->setScaleX(2.f); },
-         kGreen, kGreen, kWhite, kWhite},
+        {"right half, scaled 2 x",
+         [](Sprite* s) { s->setTextureRect(Rect(20, 0, 20, 40)), s->setScaleX(2.f); }, kGreen, kGreen, kWhite,
+         kWhite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +147,8 @@ TEST_F(RendererTest, GlobalZOrderFirstThenSceneOrder) {
     half->setGlobalZOrder(2.f);
     root->addChild(half);
     frame = drawFrame(root);
-    EXPECT_PRED2(near, at(frame, 20, 20), (Color4B{127, 128, 0, 255})) << ::testing::PrintToString(at(frame, 20, 20));
+    EXPECT_PRED2(near, at(frame, 20, 20), (Color4B{127, 128, 0, 255}))
+        << ::testing::PrintToString(at(frame, 20, 20));
 }
 
 TEST_F(RendererTest, SpritesSharingATextureAreBatched) {
@@ -239,7 +247,8 @@ TEST_F(RendererTest, ClipsLimitDrawingUntilPoppedAndNest) {
     renderer->pushClip(0.f, Rect(140.f, 140.f, 100.f, 100.f));  // intersected: 140..150
     red->visit(*renderer, AffineTransform::identity(), 0);
     renderer->popClip(0.f);
-    red->visit(*renderer, AffineTransform{1.f, 0.f, 0.f, 1.f, 0.f, -1000.f}, 0);  // covers 0..136 within 100..150
+    red->visit(*renderer, AffineTransform{1.f, 0.f, 0.f, 1.f, 0.f, -1000.f},
+               0);  // covers 0..136 within 100..150
     renderer->popClip(0.f);
     blue->visit(*renderer, AffineTransform::identity(), 0);
     renderer->render();
@@ -249,7 +258,7 @@ TEST_F(RendererTest, ClipsLimitDrawingUntilPoppedAndNest) {
     EXPECT_EQ(at(frame, 120, 120), kRed);    // second layer, outer clip only
     EXPECT_EQ(at(frame, 120, 140), kBlack);  // second layer ends at 136, inner clip popped
     EXPECT_EQ(at(frame, 99, 120), kBlack);
-    EXPECT_EQ(at(frame, 10, 10), kBlue);     // after both pops: unclipped
+    EXPECT_EQ(at(frame, 10, 10), kBlue);  // after both pops: unclipped
 }
 
 TEST_F(RendererTest, TexturedQuadsAndTrianglesForOtherDrawers) {
@@ -328,7 +337,8 @@ TEST_F(RendererTest, RenderTextureDrawsOffScreenAndShowsTheResult) {
 }
 
 TEST_F(RendererTest, JpegPicturesDraw) {
-    const std::string file = m_dir.write("photo.jpg", tovo::test::encodeJpeg(tovo::test::solidImage(32, 32, kGreen), 95));
+    const std::string file =
+        m_dir.write("photo.jpg", tovo::test::encodeJpeg(tovo::test::solidImage(32, 32, kGreen), 95));
     Scene* root = Scene::create();
     Sprite* sprite = Sprite::create(file);
     sprite->setPosition(100.f, 100.f);

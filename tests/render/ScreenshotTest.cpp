@@ -32,7 +32,8 @@ TEST_F(ScreenshotTest, SavedFrameIsAPngOfTheRunningScene) {
     const uint8_t* topLeft = image.pixel(50, 50);  // PNG rows run top to bottom
     const uint8_t* bottomLeft = image.pixel(50, 1086);
     EXPECT_EQ((Color4B{topLeft[0], topLeft[1], topLeft[2], topLeft[3]}), (Color4B{0, 0, 255, 255}));
-    EXPECT_EQ((Color4B{bottomLeft[0], bottomLeft[1], bottomLeft[2], bottomLeft[3]}), (Color4B{255, 0, 0, 255}));
+    EXPECT_EQ((Color4B{bottomLeft[0], bottomLeft[1], bottomLeft[2], bottomLeft[3]}),
+              (Color4B{255, 0, 0, 255}));
 
     LogCapture log;
     EXPECT_FALSE(screenshot::saveFrame(m_dir.file("no-such-dir/shot.png")));

@@ -21,7 +21,9 @@ constexpr Color4B kClear{0, 0, 0, 0};
 
 // A 20x10 "flag" (top left red, top right green, bottom left blue, bottom right white; px from the
 // left, py from the top).
-Color4B flagAt(int px, int py) { return py < 5 ? (px < 10 ? kRed : kGreen) : (px < 10 ? kBlue : kWhite); }
+Color4B flagAt(int px, int py) {
+    return py < 5 ? (px < 10 ? kRed : kGreen) : (px < 10 ? kBlue : kWhite);
+}
 
 void put(Image& image, int x, int y, Color4B c) {
     uint8_t* p = image.pixel(x, y);
@@ -169,9 +171,10 @@ TEST_F(SpriteSheetTest, BrokenSheetsAreRefusedWithALineNamingThem) {
 }
 
 TEST_F(SpriteSheetTest, TextureNameDefaultsToTheSheetNameAndFramesCanBeRemoved) {
-    const std::string plist = m_dir.write(
-        "other.plist", "<plist><dict><key>frames</key><dict><key>a</key><dict><key>frame</key>"
-                       "<string>{{0,0},{4,4}}</string></dict></dict></dict></plist>");
+    const std::string plist =
+        m_dir.write("other.plist",
+                    "<plist><dict><key>frames</key><dict><key>a</key><dict><key>frame</key>"
+                    "<string>{{0,0},{4,4}}</string></dict></dict></dict></plist>");
     writePicture("other.png", tovo::test::solidImage(4, 4, kRed));
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist));
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(m_plist));

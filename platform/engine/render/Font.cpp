@@ -100,8 +100,8 @@ const Glyph& FontFace::glyph(char32_t codepoint, int pixelSize) {
     g.height = static_cast<int>(bitmap.rows);
     g.coverage.resize(static_cast<size_t>(g.width) * g.height);
     for (int row = 0; row < g.height; ++row) {
-        std::memcpy(g.coverage.data() + static_cast<size_t>(row) * g.width, bitmap.buffer + row * bitmap.pitch,
-                    static_cast<size_t>(g.width));
+        std::memcpy(g.coverage.data() + static_cast<size_t>(row) * g.width,
+                    bitmap.buffer + row * bitmap.pitch, static_cast<size_t>(g.width));
     }
     return g;
 }
@@ -144,7 +144,9 @@ FontCache::~FontCache() {
     if (m_library) FT_Done_FreeType(static_cast<FT_Library>(m_library));
 }
 
-void FontCache::clear() { m_faces.clear(); }
+void FontCache::clear() {
+    m_faces.clear();
+}
 
 FontFace* FontCache::face(const std::string& fontFile) {
     if (auto it = m_faces.find(fontFile); it != m_faces.end()) return it->second.get();
@@ -161,7 +163,8 @@ FontFace* FontCache::face(const std::string& fontFile) {
     face->m_bytes = files->getDataFromFile(path);
     FT_Face ftFace = nullptr;
     if (face->m_bytes.empty() ||
-        FT_New_Memory_Face(static_cast<FT_Library>(m_library), reinterpret_cast<const FT_Byte*>(face->m_bytes.data()),
+        FT_New_Memory_Face(static_cast<FT_Library>(m_library),
+                           reinterpret_cast<const FT_Byte*>(face->m_bytes.data()),
                            static_cast<FT_Long>(face->m_bytes.size()), 0, &ftFace) != 0) {
         engineLog("FontCache: font %s cannot be read", fontFile.c_str());
         return nullptr;
@@ -223,7 +226,8 @@ std::vector<Line> breakLines(FontFace& face, const std::u32string& text, const T
                     ++lineEnd;
                 }
                 if (lineEnd < end && lastSpace != std::u32string::npos) lineEnd = lastSpace;
-                lines.push_back({lineStart, lineEnd, measure(face, text, lineStart, lineEnd, style.pixelSize)});
+                lines.push_back(
+                    {lineStart, lineEnd, measure(face, text, lineStart, lineEnd, style.pixelSize)});
                 lineStart = lineEnd;
                 while (lineStart < end && text[lineStart] == U' ') ++lineStart;
                 if (lineStart >= end) break;

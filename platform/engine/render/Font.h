@@ -25,10 +25,10 @@ inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejav
 std::u32string decodeUtf8(std::string_view text, bool* invalid = nullptr);
 
 struct Glyph {
-    int width = 0, height = 0;   // bitmap size in pixels
-    int left = 0, top = 0;       // bitmap offset from the pen: right, and up to the bitmap's top row
-    int advance = 0;             // pen advance in pixels
-    uint32_t index = 0;          // glyph index in the face (kerning)
+    int width = 0, height = 0;      // bitmap size in pixels
+    int left = 0, top = 0;          // bitmap offset from the pen: right, and up to the bitmap's top row
+    int advance = 0;                // pen advance in pixels
+    uint32_t index = 0;             // glyph index in the face (kerning)
     std::vector<uint8_t> coverage;  // width x height, rows top to bottom
 };
 
@@ -54,7 +54,7 @@ private:
     void setSize(int pixelSize);
 
     std::string m_path;
-    std::string m_bytes;  // FreeType reads the face from this memory
+    std::string m_bytes;     // FreeType reads the face from this memory
     void* m_face = nullptr;  // FT_Face
     int m_currentSize = 0;
     std::map<std::pair<char32_t, int>, Glyph> m_glyphs;
@@ -71,7 +71,7 @@ public:
 private:
     FontCache();
     ~FontCache();
-    void* m_library = nullptr;  // FT_Library
+    void* m_library = nullptr;                                           // FT_Library
     std::unordered_map<std::string, std::unique_ptr<FontFace>> m_faces;  // null: could not be loaded
 };
 

@@ -23,8 +23,12 @@ void notifyDestroyed() {
     g_alive = false;
 }
 
-uint64_t generation() { return g_generation; }
+uint64_t generation() {
+    return g_generation;
+}
 
-bool isAlive() { return g_alive; }
+bool isAlive() {
+    return g_alive;
+}
 
 }  // namespace eng::glcontext

@@ -17,7 +17,9 @@ GLFrameRenderer* GLFrameRenderer::getInstance() {
     return instance;
 }
 
-void GLFrameRenderer::install() { Director::getInstance()->setFrameRenderer(getInstance()); }
+void GLFrameRenderer::install() {
+    Director::getInstance()->setFrameRenderer(getInstance());
+}
 
 GLFrameRenderer::~GLFrameRenderer() {
     if (m_statsLabel) m_statsLabel->release();
@@ -36,17 +38,21 @@ void GLFrameRenderer::drawFrame(Node* scene) {
     ++m_framesDrawn;
 }
 
-void GLFrameRenderer::renderFrame(Node* scene) { drawFrame(scene); }
+void GLFrameRenderer::renderFrame(Node* scene) {
+    drawFrame(scene);
+}
 
 void GLFrameRenderer::queueStats() {
     // Frame time: the director's clock step in virtual time, the wall clock between drawn frames else.
     const auto now = std::chrono::steady_clock::now();
     double seconds = Director::getInstance()->getDeltaTime();
-    if (Director::getInstance()->getClockMode() == ClockMode::Real && m_lastFrame.time_since_epoch().count() != 0) {
+    if (Director::getInstance()->getClockMode() == ClockMode::Real &&
+        m_lastFrame.time_since_epoch().count() != 0) {
         seconds = std::chrono::duration<double>(now - m_lastFrame).count();
     }
     m_lastFrame = now;
-    m_smoothedFrameSeconds = m_smoothedFrameSeconds <= 0.0 ? seconds : m_smoothedFrameSeconds * 0.9 + seconds * 0.1;
+    m_smoothedFrameSeconds =
+        m_smoothedFrameSeconds <= 0.0 ? seconds : m_smoothedFrameSeconds * 0.9 + seconds * 0.1;
 
     if (!m_statsLabel) {
         m_statsLabel = Label::createWithTTF("", kDefaultFontFile, 14.f);
@@ -59,7 +65,8 @@ void GLFrameRenderer::queueStats() {
     const Renderer::Stats& last = Renderer::getInstance()->getLastStats();
     char text[96];
     std::snprintf(text, sizeof text, "%.1f fps  %u draws  %u vertices",
-                  m_smoothedFrameSeconds > 0.0 ? 1.0 / m_smoothedFrameSeconds : 0.0, last.drawCalls, last.vertices);
+                  m_smoothedFrameSeconds > 0.0 ? 1.0 / m_smoothedFrameSeconds : 0.0, last.drawCalls,
+                  last.vertices);
     m_statsLabel->setString(text);
     const Vec2 origin = Director::getInstance()->getVisibleOrigin();
     m_statsLabel->setPosition(origin + Vec2(4.f, 4.f));

@@ -23,8 +23,8 @@ bool isPNG(std::string_view bytes) {
 }
 
 bool isJPEG(std::string_view bytes) {
-    return bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xD8 &&
-           static_cast<uint8_t>(bytes[2]) == 0xFF;
+    return bytes.size() >= 3 && static_cast<uint8_t>(bytes[0]) == 0xFF &&
+           static_cast<uint8_t>(bytes[1]) == 0xD8 && static_cast<uint8_t>(bytes[2]) == 0xFF;
 }
 
 Image decodePNG(std::string_view bytes, const std::string& name) {
@@ -89,7 +89,8 @@ bool decodeJPEGInto(const unsigned char* data, unsigned long size, std::vector<u
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxDimension ||
         cinfo.image_height > kMaxDimension) {
-        std::snprintf(message, JMSG_LENGTH_MAX, "unsupported size %ux%u", cinfo.image_width, cinfo.image_height);
+        std::snprintf(message, JMSG_LENGTH_MAX, "unsupported size %ux%u", cinfo.image_width,
+                      cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -111,8 +112,9 @@ Image decodeJPEG(std::string_view bytes, const std::string& name) {
     Image image;
     image.hasAlpha = false;
     char message[JMSG_LENGTH_MAX] = {};
-    if (!decodeJPEGInto(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()),
-                        image.pixels, image.width, image.height, message)) {
+    if (!decodeJPEGInto(reinterpret_cast<const unsigned char*>(bytes.data()),
+                        static_cast<unsigned long>(bytes.size()), image.pixels, image.width, image.height,
+                        message)) {
         engineLog("Image: broken JPEG %s: %s", name.c_str(), message);
         return {};
     }

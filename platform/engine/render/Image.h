@@ -19,7 +19,9 @@ struct Image {
     bool premultiplied = false;
 
     bool empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
-    const uint8_t* pixel(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
+    const uint8_t* pixel(int x, int y) const {
+        return pixels.data() + (static_cast<size_t>(y) * width + x) * 4;
+    }
     uint8_t* pixel(int x, int y) { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
 
     // Multiplies red, green and blue by alpha in place.

@@ -28,7 +28,9 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return label;
 }
 
-Label* Label::create() { return createWithTTF("", kDefaultFontFile, 24.f); }
+Label* Label::create() {
+    return createWithTTF("", kDefaultFontFile, 24.f);
+}
 
 bool Label::init() {
     if (!Node::init()) return false;
@@ -64,9 +66,13 @@ void Label::setFontSize(float size) {
     relayout();
 }
 
-void Label::setTextColor(const Color4B& color) { m_textColor = color; }
+void Label::setTextColor(const Color4B& color) {
+    m_textColor = color;
+}
 
-void Label::setAlignment(TextHAlignment hAlignment) { setHorizontalAlignment(hAlignment); }
+void Label::setAlignment(TextHAlignment hAlignment) {
+    setHorizontalAlignment(hAlignment);
+}
 
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     m_hAlign = hAlignment;
@@ -107,12 +113,14 @@ void Label::relayout() {
     style.pixelSize = std::max(1, static_cast<int>(std::lround(m_fontSize * scale)));
     style.boxWidth = static_cast<int>(std::lround(m_dimensions.width * scale));
     style.boxHeight = static_cast<int>(std::lround(m_dimensions.height * scale));
-    style.maxWidth = style.boxWidth > 0 ? style.boxWidth : static_cast<int>(std::lround(m_maxLineWidth * scale));
+    style.maxWidth =
+        style.boxWidth > 0 ? style.boxWidth : static_cast<int>(std::lround(m_maxLineWidth * scale));
     style.hAlign = m_hAlign;
     style.vAlign = m_vAlign;
     m_layout = layoutText(*m_face, m_codepoints, style);
     m_lineCount = m_layout.lineCount;
-    setContentSize(Size(static_cast<float>(m_layout.width) / scale, static_cast<float>(m_layout.height) / scale));
+    setContentSize(
+        Size(static_cast<float>(m_layout.width) / scale, static_cast<float>(m_layout.height) / scale));
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t) {
@@ -124,7 +132,8 @@ void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_
     if (!m_texture) return;
     const Size& size = getContentSize();
     const Color3B node = getDisplayedColor();
-    const Color3B tint{static_cast<uint8_t>(m_textColor.r * node.r / 255), static_cast<uint8_t>(m_textColor.g * node.g / 255),
+    const Color3B tint{static_cast<uint8_t>(m_textColor.r * node.r / 255),
+                       static_cast<uint8_t>(m_textColor.g * node.g / 255),
                        static_cast<uint8_t>(m_textColor.b * node.b / 255)};
     const auto opacity = static_cast<uint8_t>(m_textColor.a * getDisplayedOpacity() / 255);
     const Color4B color = vertexColor(tint, opacity, true);

@@ -17,7 +17,8 @@ public:
     // a height fixes the block's height. A missing or broken font gives one log line naming it and a
     // label that draws nothing. Invalid UTF-8 bytes show as U+FFFD with one log line.
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                const Size& dimensions = Size::ZERO,
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
     // An empty label in the default font at 24 points.
     static Label* create();

@@ -8,7 +8,9 @@
 
 namespace eng {
 
-LayerColor* LayerColor::create() { return create(Color4B{0, 0, 0, 0}); }
+LayerColor* LayerColor::create() {
+    return create(Color4B{0, 0, 0, 0});
+}
 
 LayerColor* LayerColor::create(const Color4B& color) {
     const Size win = Director::getInstance()->getWinSize();

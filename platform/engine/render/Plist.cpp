@@ -113,7 +113,8 @@ std::optional<PlistValue> parsePlist(std::string_view xml, const std::string& na
     pugi::xml_document doc;
     const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
     if (!result) {
-        engineLog("Plist: %s is not valid XML: %s at offset %td", name.c_str(), result.description(), result.offset);
+        engineLog("Plist: %s is not valid XML: %s at offset %td", name.c_str(), result.description(),
+                  result.offset);
         return std::nullopt;
     }
     pugi::xml_node root = doc.child("plist");

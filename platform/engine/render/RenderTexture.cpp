@@ -97,9 +97,13 @@ Viewport RenderTexture::targetViewport() const {
             static_cast<int>(std::lround(m_fullViewport.size.height))};
 }
 
-void RenderTexture::begin() { beginGroup(false, {}); }
+void RenderTexture::begin() {
+    beginGroup(false, {});
+}
 
-void RenderTexture::beginWithClear(float r, float g, float b, float a) { beginGroup(true, Color4F{r, g, b, a}); }
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    beginGroup(true, Color4F{r, g, b, a});
+}
 
 void RenderTexture::beginGroup(bool clear, Color4F color) {
     if (m_begun) {

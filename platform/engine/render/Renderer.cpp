@@ -75,7 +75,9 @@ Renderer* Renderer::getInstance() {
     return instance;
 }
 
-Renderer::Renderer() { m_queues.emplace_back(); }
+Renderer::Renderer() {
+    m_queues.emplace_back();
+}
 
 Renderer::~Renderer() {
     if (glcontext::isAlive() && m_contextGeneration == glcontext::generation()) {
@@ -94,7 +96,8 @@ void Renderer::queueCommand(Command command) {
 }
 
 void Renderer::retain(Texture2D* texture) {
-    if (texture && (m_retained.empty() || m_retained.back().get() != texture)) m_retained.emplace_back(texture);
+    if (texture && (m_retained.empty() || m_retained.back().get() != texture))
+        m_retained.emplace_back(texture);
 }
 
 void Renderer::addCommand(const CustomCommand& command) {
@@ -107,12 +110,20 @@ void Renderer::addCustomCommand(float globalZOrder, std::function<void()> func) 
         return;
     }
     m_functions.push_back(std::move(func));
-    queueCommand({Kind::Custom, globalZOrder, 0, nullptr, {}, 0, 0, 0, 0,
+    queueCommand({Kind::Custom,
+                  globalZOrder,
+                  0,
+                  nullptr,
+                  {},
+                  0,
+                  0,
+                  0,
+                  0,
                   static_cast<uint32_t>(m_functions.size() - 1)});
 }
 
-void Renderer::addTexturedQuads(Texture2D* texture, std::span<const TexturedVertex> vertices, float globalZOrder,
-                                BlendFunc blend) {
+void Renderer::addTexturedQuads(Texture2D* texture, std::span<const TexturedVertex> vertices,
+                                float globalZOrder, BlendFunc blend) {
     if (vertices.size() % 4 != 0 || vertices.size() > kMaxBatchVertices) {
         ENG_ASSERT_LOG();
         return;
@@ -145,15 +156,16 @@ void Renderer::addTexturedTriangles(Texture2D* texture, std::span<const Textured
     m_indices.insert(m_indices.end(), indices.begin(), indices.end());
     retain(texture);
     queueCommand({Kind::Triangles, globalZOrder, 0, texture, blend, firstVertex,
-                  static_cast<uint32_t>(vertices.size()), firstIndex, static_cast<uint32_t>(indices.size()), 0});
+                  static_cast<uint32_t>(vertices.size()), firstIndex, static_cast<uint32_t>(indices.size()),
+                  0});
 }
 
 void Renderer::pushGroup(float globalZOrder, std::function<bool()> onBegin) {
     const auto queue = static_cast<uint32_t>(m_queues.size());
     m_queues.emplace_back();
     m_groups.push_back({queue, std::move(onBegin), {}});
-    queueCommand({Kind::Group, globalZOrder, 0, nullptr, {}, 0, 0, 0, 0,
-                  static_cast<uint32_t>(m_groups.size() - 1)});
+    queueCommand(
+        {Kind::Group, globalZOrder, 0, nullptr, {}, 0, 0, 0, 0, static_cast<uint32_t>(m_groups.size() - 1)});
     m_groupStack.push_back(queue);
 }
 
@@ -261,7 +273,8 @@ Viewport Renderer::screenViewport() const {
         const Rect& r = view->getViewPortRect();
         const float zoom = view->getFrameZoomFactor() > 0.f ? view->getFrameZoomFactor() : 1.f;
         if (r.size.width > 0 && r.size.height > 0) {
-            return {static_cast<int>(std::lround(r.origin.x * zoom)), static_cast<int>(std::lround(r.origin.y * zoom)),
+            return {static_cast<int>(std::lround(r.origin.x * zoom)),
+                    static_cast<int>(std::lround(r.origin.y * zoom)),
                     static_cast<int>(std::lround(r.size.width * zoom)),
                     static_cast<int>(std::lround(r.size.height * zoom))};
         }
@@ -436,9 +449,8 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
 void Renderer::appendToBatch(const Command& c) {
     Texture2D* texture = c.texture ? c.texture : m_whiteTexture.get();
     if (!texture->prepare()) return;  // logged once by the texture
-    if (!m_batchVertices.empty() &&
-        (texture != m_batchTexture || !(c.blend == m_batchBlend) ||
-         m_batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
+    if (!m_batchVertices.empty() && (texture != m_batchTexture || !(c.blend == m_batchBlend) ||
+                                     m_batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
         flush();
     }
     m_batchTexture = texture;
@@ -447,7 +459,8 @@ void Renderer::appendToBatch(const Command& c) {
     const auto first = m_vertices.begin() + c.firstVertex;
     const auto last = first + c.vertexCount;
     if (m_batchAllWhite) {
-        m_batchAllWhite = std::all_of(first, last, [](const TexturedVertex& v) { return v.color == kOpaqueWhite; });
+        m_batchAllWhite =
+            std::all_of(first, last, [](const TexturedVertex& v) { return v.color == kOpaqueWhite; });
     }
     m_batchVertices.insert(m_batchVertices.end(), first, last);
     for (uint32_t i = 0; i < c.indexCount; ++i) {

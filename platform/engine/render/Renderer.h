@@ -160,7 +160,7 @@ private:
     uint32_t m_boundTexture = 0xffffffffu;
     BlendFunc m_currentBlend;
     bool m_blendKnown = false;
-    int m_boundPipeline = -1;       // index into m_pipelines, -1 unknown
+    int m_boundPipeline = -1;  // index into m_pipelines, -1 unknown
     bool m_buffersBound = false;
     Stats m_stats;
     Stats m_lastStats;

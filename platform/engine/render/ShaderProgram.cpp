@@ -45,7 +45,9 @@ GLuint compile(GLenum type, const char* source, const std::string& label) {
 
 }  // namespace
 
-ShaderProgram::~ShaderProgram() { destroy(); }
+ShaderProgram::~ShaderProgram() {
+    destroy();
+}
 
 void ShaderProgram::destroy() {
     if (m_program != 0) glDeleteProgram(m_program);

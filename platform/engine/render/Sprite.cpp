@@ -95,10 +95,13 @@ void Sprite::setTexture(Texture2D* texture) {
         setTextureRect(Rect::ZERO);
         return;
     }
-    if (m_rect.size.width <= 0 || m_rect.size.height <= 0) setTextureRect(Rect(Vec2::ZERO, texture->getContentSize()));
+    if (m_rect.size.width <= 0 || m_rect.size.height <= 0)
+        setTextureRect(Rect(Vec2::ZERO, texture->getContentSize()));
 }
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     m_rect = rect;
@@ -123,7 +126,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName)) setSpriteFrame(frame);
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName))
+        setSpriteFrame(frame);
 }
 
 void Sprite::setFlippedX(bool flipped) {
@@ -138,11 +142,15 @@ void Sprite::setFlippedY(bool flipped) {
 
 void Sprite::updateOffset() {
     const Size& content = getContentSize();
-    m_offsetPosition.x = (content.width - m_rect.size.width) * 0.5f + (m_flippedX ? -1.f : 1.f) * m_unflippedOffset.x;
-    m_offsetPosition.y = (content.height - m_rect.size.height) * 0.5f + (m_flippedY ? -1.f : 1.f) * m_unflippedOffset.y;
+    m_offsetPosition.x =
+        (content.width - m_rect.size.width) * 0.5f + (m_flippedX ? -1.f : 1.f) * m_unflippedOffset.x;
+    m_offsetPosition.y =
+        (content.height - m_rect.size.height) * 0.5f + (m_flippedY ? -1.f : 1.f) * m_unflippedOffset.y;
 }
 
-SpriteBatchNode* Sprite::getBatchNode() const { return dynamic_cast<SpriteBatchNode*>(getParent()); }
+SpriteBatchNode* Sprite::getBatchNode() const {
+    return dynamic_cast<SpriteBatchNode*>(getParent());
+}
 
 // ---- Drawing ------------------------------------------------------------------------------------
 

@@ -74,10 +74,10 @@ private:
 
     RefPtr<Texture2D> m_texture;
     RefPtr<SpriteFrame> m_spriteFrame;
-    Rect m_rect;                 // points
+    Rect m_rect;  // points
     bool m_rectRotated = false;
-    Vec2 m_unflippedOffset;      // trim offset from the centre, points
-    Vec2 m_offsetPosition;       // bottom-left of the drawn rectangle inside the content, points
+    Vec2 m_unflippedOffset;  // trim offset from the centre, points
+    Vec2 m_offsetPosition;   // bottom-left of the drawn rectangle inside the content, points
     bool m_flippedX = false;
     bool m_flippedY = false;
     BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;

@@ -67,7 +67,8 @@ void SpriteBatchNode::visit(Renderer& renderer, const AffineTransform& parentToW
     constexpr size_t kMaxVertices = 16383 * 4;
     for (size_t first = 0; first < m_quads.size(); first += kMaxVertices) {
         const size_t count = std::min(kMaxVertices, m_quads.size() - first);
-        renderer.addTexturedQuads(m_texture.get(), std::span<const TexturedVertex>(m_quads.data() + first, count),
+        renderer.addTexturedQuads(m_texture.get(),
+                                  std::span<const TexturedVertex>(m_quads.data() + first, count),
                                   getGlobalZOrder(), m_blend);
     }
     m_quads.clear();

@@ -22,8 +22,9 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels, b
     frame->m_rectInPixels = rectInPixels;
     frame->m_rotated = rotated;
     frame->m_offsetInPixels = offsetInPixels;
-    frame->m_originalSizeInPixels =
-        (originalSizeInPixels.width > 0 && originalSizeInPixels.height > 0) ? originalSizeInPixels : rectInPixels.size;
+    frame->m_originalSizeInPixels = (originalSizeInPixels.width > 0 && originalSizeInPixels.height > 0)
+                                        ? originalSizeInPixels
+                                        : rectInPixels.size;
     frame->autorelease();
     return frame;
 }
@@ -42,7 +43,9 @@ Rect SpriteFrame::getRect() const {
             m_rectInPixels.size.height * k};
 }
 
-Vec2 SpriteFrame::getOffset() const { return m_offsetInPixels * pointsPerPixel(); }
+Vec2 SpriteFrame::getOffset() const {
+    return m_offsetInPixels * pointsPerPixel();
+}
 
 Size SpriteFrame::getOriginalSize() const {
     const float k = pointsPerPixel();

@@ -15,7 +15,8 @@ public:
     // one (y up). `originalSizeInPixels`: the untrimmed size (the rectangle's size when zero).
     // Autoreleased; null with an assertion line when `texture` is null.
     static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels, bool rotated = false,
-                               const Vec2& offsetInPixels = Vec2::ZERO, const Size& originalSizeInPixels = Size::ZERO);
+                               const Vec2& offsetInPixels = Vec2::ZERO,
+                               const Size& originalSizeInPixels = Size::ZERO);
     // The whole texture.
     static SpriteFrame* createWithTexture(Texture2D* texture);
 

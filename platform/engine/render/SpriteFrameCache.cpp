@@ -43,7 +43,9 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return instance;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return load(plist, nullptr); }
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return load(plist, nullptr);
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     return load(plist, &textureFile);
@@ -80,7 +82,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
     }
     Texture2D* texture = TextureCache::getInstance()->addImage(texturePath);
     if (!texture) {
-        engineLog("SpriteFrameCache: sheet %s: its texture %s cannot be loaded", plist.c_str(), texturePath.c_str());
+        engineLog("SpriteFrameCache: sheet %s: its texture %s cannot be loaded", plist.c_str(),
+                  texturePath.c_str());
         return false;
     }
 
@@ -99,8 +102,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
             // The stored rectangle, turned when rotated, must lie inside the texture.
             const float storedW = rotated ? rect[3] : rect[2];
             const float storedH = rotated ? rect[2] : rect[3];
-            ok = rect[0] >= 0 && rect[1] >= 0 && rect[2] > 0 && rect[3] > 0 && rect[0] + storedW <= textureW &&
-                 rect[1] + storedH <= textureH;
+            ok = rect[0] >= 0 && rect[1] >= 0 && rect[2] > 0 && rect[3] > 0 &&
+                 rect[0] + storedW <= textureW && rect[1] + storedH <= textureH;
         }
         if (!ok) {
             if (skipped++ == 0) firstSkipped = name;
@@ -113,8 +116,8 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         names.push_back(name);
     }
     if (skipped > 0) {
-        engineLog("SpriteFrameCache: sheet %s: %zu frames with bad geometry skipped (first: %s)", plist.c_str(),
-                  skipped, firstSkipped.c_str());
+        engineLog("SpriteFrameCache: sheet %s: %zu frames with bad geometry skipped (first: %s)",
+                  plist.c_str(), skipped, firstSkipped.c_str());
     }
     return true;
 }
@@ -138,7 +141,9 @@ SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) const {
     return it == m_frames.end() ? nullptr : it->second.get();
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { m_frames.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    m_frames.erase(name);
+}
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto it = m_framesOfSheet.find(plist);

@@ -77,12 +77,14 @@ bool Texture2D::prepare() {
     if (isValid()) return true;
     if (m_uploadFailed || !glcontext::isAlive()) return false;
     if (m_name != 0) {
-        if (!m_uploadFailed) engineLog("Texture2D: %s belongs to a GL context that is gone", m_description.c_str());
+        if (!m_uploadFailed)
+            engineLog("Texture2D: %s belongs to a GL context that is gone", m_description.c_str());
         m_uploadFailed = true;
         return false;
     }
     if (m_pending.empty() || !upload(m_pending.data())) {
-        engineLog("Texture2D: GL refused the %dx%d texture %s", m_pixelsWide, m_pixelsHigh, m_description.c_str());
+        engineLog("Texture2D: GL refused the %dx%d texture %s", m_pixelsWide, m_pixelsHigh,
+                  m_description.c_str());
         m_uploadFailed = true;
         return false;
     }

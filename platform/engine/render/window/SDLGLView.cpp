@@ -66,7 +66,8 @@ SDLGLView* SDLGLView::createHeadless(const std::string& title, const Size& frame
 }
 
 bool SDLGLView::isDisplayAvailable() {
-    if (const char* headless = std::getenv("TOVO_HEADLESS"); headless && *headless && std::strcmp(headless, "0") != 0) {
+    if (const char* headless = std::getenv("TOVO_HEADLESS");
+        headless && *headless && std::strcmp(headless, "0") != 0) {
         return false;
     }
     return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
@@ -130,7 +131,8 @@ bool SDLGLView::open(const Desc& desc) {
     flags |= m_mode == Mode::Windowed ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
 
     setSurfaceAttributes(attrs);
-    m_window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    m_window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, flags);
     if (m_window) m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) {
         // Some configurations have no depth or stencil buffer; the 2D renderer needs neither.
@@ -158,7 +160,8 @@ bool SDLGLView::open(const Desc& desc) {
     m_input.setWindowSize(Size(static_cast<float>(windowW), static_cast<float>(windowH)));
     initView(desc.title, desc.frameSize, zoom);
     engineLog("SDLGLView: %s %dx%d on %s (%s)", m_mode == Mode::Windowed ? "window" : "headless surface",
-              width, height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), SDL_GetCurrentVideoDriver());
+              width, height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              SDL_GetCurrentVideoDriver());
     return true;
 }
 

@@ -14,7 +14,9 @@ using KeyCode = EventKeyboard::KeyCode;
 
 SDLInput::SDLInput(GLView* view, EventDispatcher* dispatcher) : m_view(view), m_dispatcher(dispatcher) {}
 
-GLView* SDLInput::view() const { return m_view ? m_view : Director::getInstance()->getOpenGLView(); }
+GLView* SDLInput::view() const {
+    return m_view ? m_view : Director::getInstance()->getOpenGLView();
+}
 
 EventDispatcher* SDLInput::dispatcher() const {
     return m_dispatcher ? m_dispatcher : Director::getInstance()->getEventDispatcher();
@@ -41,7 +43,8 @@ int SDLInput::touchIdFor(SDL_FingerID finger, bool create) {
     if (auto it = m_fingers.find(finger); it != m_fingers.end()) return it->second;
     if (!create) return -1;
     int id = 1;
-    while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const auto& entry) { return entry.second == id; })) {
+    while (std::any_of(m_fingers.begin(), m_fingers.end(),
+                       [id](const auto& entry) { return entry.second == id; })) {
         ++id;
     }
     m_fingers[finger] = id;
@@ -52,37 +55,45 @@ bool SDLInput::handleEvent(const SDL_Event& event) {
     EventDispatcher* events = dispatcher();
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                return false;
             m_mouseDown = true;
-            if (events) events->dispatchTouchesBegan(kMouseTouchId, windowToDesign(event.button.x, event.button.y));
+            if (events)
+                events->dispatchTouchesBegan(kMouseTouchId, windowToDesign(event.button.x, event.button.y));
             return true;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) return false;
-            if (events) events->dispatchTouchesMoved(kMouseTouchId, windowToDesign(event.motion.x, event.motion.y));
+            if (events)
+                events->dispatchTouchesMoved(kMouseTouchId, windowToDesign(event.motion.x, event.motion.y));
             return true;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !m_mouseDown) {
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
+                !m_mouseDown) {
                 return false;
             }
             m_mouseDown = false;
-            if (events) events->dispatchTouchesEnded(kMouseTouchId, windowToDesign(event.button.x, event.button.y));
+            if (events)
+                events->dispatchTouchesEnded(kMouseTouchId, windowToDesign(event.button.x, event.button.y));
             return true;
         case SDL_FINGERDOWN: {
             const int id = touchIdFor(event.tfinger.fingerId, true);
-            if (events) events->dispatchTouchesBegan(id, normalizedToDesign(event.tfinger.x, event.tfinger.y));
+            if (events)
+                events->dispatchTouchesBegan(id, normalizedToDesign(event.tfinger.x, event.tfinger.y));
             return true;
         }
         case SDL_FINGERMOTION: {
             const int id = touchIdFor(event.tfinger.fingerId, false);
             if (id < 0) return false;
-            if (events) events->dispatchTouchesMoved(id, normalizedToDesign(event.tfinger.x, event.tfinger.y));
+            if (events)
+                events->dispatchTouchesMoved(id, normalizedToDesign(event.tfinger.x, event.tfinger.y));
             return true;
         }
         case SDL_FINGERUP: {
             const int id = touchIdFor(event.tfinger.fingerId, false);
             if (id < 0) return false;
             m_fingers.erase(event.tfinger.fingerId);
-            if (events) events->dispatchTouchesEnded(id, normalizedToDesign(event.tfinger.x, event.tfinger.y));
+            if (events)
+                events->dispatchTouchesEnded(id, normalizedToDesign(event.tfinger.x, event.tfinger.y));
             return true;
         }
         case SDL_KEYDOWN:
@@ -100,7 +111,8 @@ bool SDLInput::handleEvent(const SDL_Event& event) {
                     enterForeground();
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    m_windowSize = Size(static_cast<float>(event.window.data1), static_cast<float>(event.window.data2));
+                    m_windowSize =
+                        Size(static_cast<float>(event.window.data1), static_cast<float>(event.window.data2));
                     return true;
                 case SDL_WINDOWEVENT_CLOSE:
                     if (m_callbacks.quitRequested) m_callbacks.quitRequested();
@@ -124,9 +136,11 @@ bool SDLInput::handleEvent(const SDL_Event& event) {
 
 void SDLInput::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
     const SDL_Keycode sym = key.keysym.sym;
-    bool* tilt = sym == SDLK_LEFT ? &m_left : sym == SDLK_RIGHT ? &m_right : sym == SDLK_UP ? &m_up
-                                  : sym == SDLK_DOWN                     ? &m_down
-                                                                         : nullptr;
+    bool* tilt = sym == SDLK_LEFT    ? &m_left
+                 : sym == SDLK_RIGHT ? &m_right
+                 : sym == SDLK_UP    ? &m_up
+                 : sym == SDLK_DOWN  ? &m_down
+                                     : nullptr;
     if (key.repeat) return;
     EventDispatcher* events = dispatcher();
     if (tilt && *tilt != pressed) {
@@ -175,31 +189,52 @@ KeyCode SDLInput::translateKey(SDL_Keycode key) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
             return KeyCode::KEY_BACK;
-        case SDLK_PAUSE: return KeyCode::KEY_PAUSE;
-        case SDLK_PRINTSCREEN: return KeyCode::KEY_PRINT;
-        case SDLK_BACKSPACE: return KeyCode::KEY_BACKSPACE;
-        case SDLK_TAB: return KeyCode::KEY_TAB;
+        case SDLK_PAUSE:
+            return KeyCode::KEY_PAUSE;
+        case SDLK_PRINTSCREEN:
+            return KeyCode::KEY_PRINT;
+        case SDLK_BACKSPACE:
+            return KeyCode::KEY_BACKSPACE;
+        case SDLK_TAB:
+            return KeyCode::KEY_TAB;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::KEY_RETURN;
+        case SDLK_KP_ENTER:
+            return KeyCode::KEY_RETURN;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return KeyCode::KEY_SHIFT;
+        case SDLK_RSHIFT:
+            return KeyCode::KEY_SHIFT;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return KeyCode::KEY_CTRL;
+        case SDLK_RCTRL:
+            return KeyCode::KEY_CTRL;
         case SDLK_LALT:
-        case SDLK_RALT: return KeyCode::KEY_ALT;
-        case SDLK_MENU: return KeyCode::KEY_MENU;
-        case SDLK_HOME: return KeyCode::KEY_HOME;
-        case SDLK_END: return KeyCode::KEY_END;
-        case SDLK_INSERT: return KeyCode::KEY_INSERT;
-        case SDLK_DELETE: return KeyCode::KEY_DELETE;
-        case SDLK_PAGEUP: return KeyCode::KEY_PG_UP;
-        case SDLK_PAGEDOWN: return KeyCode::KEY_PG_DOWN;
-        case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
-        case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
-        case SDLK_UP: return KeyCode::KEY_UP_ARROW;
-        case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
-        case SDLK_SPACE: return KeyCode::KEY_SPACE;
-        default: return KeyCode::KEY_NONE;
+        case SDLK_RALT:
+            return KeyCode::KEY_ALT;
+        case SDLK_MENU:
+            return KeyCode::KEY_MENU;
+        case SDLK_HOME:
+            return KeyCode::KEY_HOME;
+        case SDLK_END:
+            return KeyCode::KEY_END;
+        case SDLK_INSERT:
+            return KeyCode::KEY_INSERT;
+        case SDLK_DELETE:
+            return KeyCode::KEY_DELETE;
+        case SDLK_PAGEUP:
+            return KeyCode::KEY_PG_UP;
+        case SDLK_PAGEDOWN:
+            return KeyCode::KEY_PG_DOWN;
+        case SDLK_LEFT:
+            return KeyCode::KEY_LEFT_ARROW;
+        case SDLK_RIGHT:
+            return KeyCode::KEY_RIGHT_ARROW;
+        case SDLK_UP:
+            return KeyCode::KEY_UP_ARROW;
+        case SDLK_DOWN:
+            return KeyCode::KEY_DOWN_ARROW;
+        case SDLK_SPACE:
+            return KeyCode::KEY_SPACE;
+        default:
+            return KeyCode::KEY_NONE;
     }
 }
 
