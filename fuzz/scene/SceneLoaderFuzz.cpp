@@ -14,8 +14,8 @@
 namespace {
 
 void layoutTree(const eng::SceneNodeDesc& node, const eng::Size& parent, int depth) {
-    const eng::ui::LayoutBox box{node.position, node.size.value_or(eng::Size()), node.anchor.value_or(eng::Vec2()),
-                                 node.scale};
+    const eng::ui::LayoutBox box{node.position, node.size.value_or(eng::Size()),
+                                 node.anchor.value_or(eng::Vec2()), node.scale};
     const eng::ui::LayoutBox out = eng::ui::computeLayout(node.layout, parent, box);
     // Accepted values are bounded, so the layout never leaves the finite range.
     if (!std::isfinite(out.position.x) || !std::isfinite(out.position.y) || !std::isfinite(out.size.width) ||

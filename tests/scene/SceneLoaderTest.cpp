@@ -136,8 +136,10 @@ TEST_F(SceneLoaderTest, LayoutFollowsTheVisibleSize) {
         const float h = screen.height;
         EXPECT_EQ(root->getContentSize(), Size(640, h));
         EXPECT_EQ(find<ui::Layout>(root, "panel")->getContentSize(), Size(640, h));
-        EXPECT_EQ(find<ui::Button>(root, "home-btn")->getPosition(), Vec2(20, h - 20)) << "pinned to the top left";
-        EXPECT_EQ(find<ui::Button>(root, "play-btn")->getPosition(), Vec2(320, 80)) << "centred, 40 above the bottom";
+        EXPECT_EQ(find<ui::Button>(root, "home-btn")->getPosition(), Vec2(20, h - 20))
+            << "pinned to the top left";
+        EXPECT_EQ(find<ui::Button>(root, "play-btn")->getPosition(), Vec2(320, 80))
+            << "centred, 40 above the bottom";
         auto* bar = find<ui::Layout>(root, "bar");
         EXPECT_FLOAT_EQ(bar->getContentSize().width, 620.f);
         EXPECT_FLOAT_EQ(bar->getContentSize().height, h * 0.1f);

@@ -45,7 +45,10 @@ TEST_F(ButtonTest, ClicksOnlyWhenATouchThatBeganOnItEndsOnIt) {
         {"began and ended inside", true, {{Began, inside}, {Ended, inside}}, 1},
         {"began inside, ended outside", true, {{Began, inside}, {Moved, outside}, {Ended, outside}}, 0},
         {"began outside, ended inside", true, {{Began, outside}, {Moved, inside}, {Ended, inside}}, 0},
-        {"left and came back", true, {{Began, inside}, {Moved, outside}, {Moved, inside}, {Ended, inside}}, 1},
+        {"left and came back",
+         true,
+         {{Began, inside}, {Moved, outside}, {Moved, inside}, {Ended, inside}},
+         1},
         {"cancelled", true, {{Began, inside}, {Cancelled, inside}}, 0},
         {"the border counts as inside", true, {{Began, corner}, {Ended, corner}}, 1},
         {"disabled", false, {{Began, inside}, {Ended, inside}}, 0},
@@ -58,10 +61,18 @@ TEST_F(ButtonTest, ClicksOnlyWhenATouchThatBeganOnItEndsOnIt) {
         show(button);
         for (const Step& step : c.steps) {
             switch (step.kind) {
-                case Began: touchBegan(step.at); break;
-                case Moved: touchMoved(step.at); break;
-                case Ended: touchEnded(step.at); break;
-                case Cancelled: touchCancelled(step.at); break;
+                case Began:
+                    touchBegan(step.at);
+                    break;
+                case Moved:
+                    touchMoved(step.at);
+                    break;
+                case Ended:
+                    touchEnded(step.at);
+                    break;
+                case Cancelled:
+                    touchCancelled(step.at);
+                    break;
             }
         }
         EXPECT_EQ(clicks, c.clicks);

@@ -15,7 +15,8 @@
 
 namespace eng {
 void PrintTo(const Color4B& color, std::ostream* out) {
-    *out << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", " << int(color.a) << ")";
+    *out << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", " << int(color.a)
+         << ")";
 }
 }  // namespace eng
 
@@ -36,7 +37,9 @@ SDLGLView* glView() {
     return view;
 }
 
-EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+EventDispatcher* dispatcher() {
+    return Director::getInstance()->getEventDispatcher();
+}
 
 }  // namespace
 
@@ -69,12 +72,22 @@ void UiTest::useScreen(const Size& frame) {
     Director::getInstance()->setOpenGLView(view);
 }
 
-void UiTest::show(Node* node) { m_scene->addChild(node); }
+void UiTest::show(Node* node) {
+    m_scene->addChild(node);
+}
 
-void UiTest::touchBegan(const Vec2& at, int id) { dispatcher()->dispatchTouchesBegan(id, at); }
-void UiTest::touchMoved(const Vec2& at, int id) { dispatcher()->dispatchTouchesMoved(id, at); }
-void UiTest::touchEnded(const Vec2& at, int id) { dispatcher()->dispatchTouchesEnded(id, at); }
-void UiTest::touchCancelled(const Vec2& at, int id) { dispatcher()->dispatchTouchesCancelled(id, at); }
+void UiTest::touchBegan(const Vec2& at, int id) {
+    dispatcher()->dispatchTouchesBegan(id, at);
+}
+void UiTest::touchMoved(const Vec2& at, int id) {
+    dispatcher()->dispatchTouchesMoved(id, at);
+}
+void UiTest::touchEnded(const Vec2& at, int id) {
+    dispatcher()->dispatchTouchesEnded(id, at);
+}
+void UiTest::touchCancelled(const Vec2& at, int id) {
+    dispatcher()->dispatchTouchesCancelled(id, at);
+}
 
 void UiTest::tap(const Vec2& at, int id) {
     touchBegan(at, id);

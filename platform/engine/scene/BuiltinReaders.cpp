@@ -13,9 +13,12 @@ namespace {
 
 TextHAlignment toLabelAlignment(SceneTextAlignment alignment) {
     switch (alignment) {
-        case SceneTextAlignment::Left: return TextHAlignment::LEFT;
-        case SceneTextAlignment::Center: return TextHAlignment::CENTER;
-        case SceneTextAlignment::Right: return TextHAlignment::RIGHT;
+        case SceneTextAlignment::Left:
+            return TextHAlignment::LEFT;
+        case SceneTextAlignment::Center:
+            return TextHAlignment::CENTER;
+        case SceneTextAlignment::Right:
+            return TextHAlignment::RIGHT;
     }
     return TextHAlignment::CENTER;
 }
@@ -95,9 +98,15 @@ public:
         if (view == nullptr) return nullptr;
         applyBackground(*view, props.background);
         switch (props.direction) {
-            case SceneScrollDirection::Vertical: view->setDirection(ui::ScrollView::Direction::VERTICAL); break;
-            case SceneScrollDirection::Horizontal: view->setDirection(ui::ScrollView::Direction::HORIZONTAL); break;
-            case SceneScrollDirection::Both: view->setDirection(ui::ScrollView::Direction::BOTH); break;
+            case SceneScrollDirection::Vertical:
+                view->setDirection(ui::ScrollView::Direction::VERTICAL);
+                break;
+            case SceneScrollDirection::Horizontal:
+                view->setDirection(ui::ScrollView::Direction::HORIZONTAL);
+                break;
+            case SceneScrollDirection::Both:
+                view->setDirection(ui::ScrollView::Direction::BOTH);
+                break;
         }
         view->setScrollBarEnabled(props.scrollBar);
         view->setInertiaScrollEnabled(props.inertia);
@@ -119,13 +128,20 @@ NodeReader* builtinReader(SceneNodeType type) {
     static PanelReader panel;
     static ScrollViewReader scrollView;
     switch (type) {
-        case SceneNodeType::Node: return &plain;
-        case SceneNodeType::Picture: return &picture;
-        case SceneNodeType::Button: return &button;
-        case SceneNodeType::Text: return &text;
-        case SceneNodeType::Panel: return &panel;
-        case SceneNodeType::ScrollView: return &scrollView;
-        case SceneNodeType::Custom: return nullptr;
+        case SceneNodeType::Node:
+            return &plain;
+        case SceneNodeType::Picture:
+            return &picture;
+        case SceneNodeType::Button:
+            return &button;
+        case SceneNodeType::Text:
+            return &text;
+        case SceneNodeType::Panel:
+            return &panel;
+        case SceneNodeType::ScrollView:
+            return &scrollView;
+        case SceneNodeType::Custom:
+            return nullptr;
     }
     return nullptr;
 }

@@ -17,15 +17,20 @@ std::map<std::string, NodeReaderRegistry::Factory, std::less<>>& table() {
 
 void NodeReaderRegistry::registerReader(const std::string& className, Factory factory) {
     if (className.empty() || !factory) {
-        engineLog("NodeReaderRegistry: a reader needs a class name and a factory; '%s' refused", className.c_str());
+        engineLog("NodeReaderRegistry: a reader needs a class name and a factory; '%s' refused",
+                  className.c_str());
         return;
     }
     table()[className] = std::move(factory);
 }
 
-void NodeReaderRegistry::unregisterReader(const std::string& className) { table().erase(className); }
+void NodeReaderRegistry::unregisterReader(const std::string& className) {
+    table().erase(className);
+}
 
-bool NodeReaderRegistry::isRegistered(const std::string& className) { return table().count(className) > 0; }
+bool NodeReaderRegistry::isRegistered(const std::string& className) {
+    return table().count(className) > 0;
+}
 
 NodeReader* NodeReaderRegistry::readerFor(const std::string& className) {
     auto it = table().find(className);
@@ -34,6 +39,8 @@ NodeReader* NodeReaderRegistry::readerFor(const std::string& className) {
     return factory();
 }
 
-void NodeReaderRegistry::clear() { table().clear(); }
+void NodeReaderRegistry::clear() {
+    table().clear();
+}
 
 }  // namespace eng

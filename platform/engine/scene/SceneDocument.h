@@ -47,7 +47,7 @@ struct SceneTextProps {
 
 struct SceneBackground {
     std::optional<Color4B> color;  // a solid fill (alpha = fill opacity)
-    ui::ImageSource image;             // a picture stretched over the panel
+    ui::ImageSource image;         // a picture stretched over the panel
 };
 
 struct ScenePanelProps {
@@ -83,7 +83,9 @@ struct SceneNodeDesc {
     uint8_t opacity = 255;
     Color3B color = Color3B::WHITE;
     ui::LayoutRule layout;
-    std::variant<std::monostate, ScenePictureProps, SceneButtonProps, SceneTextProps, ScenePanelProps, SceneScrollViewProps> props;
+    std::variant<std::monostate, ScenePictureProps, SceneButtonProps, SceneTextProps, ScenePanelProps,
+                 SceneScrollViewProps>
+        props;
     std::vector<SceneNodeDesc> children;
     // Where the node stands in the file ("root.children[2]"), for messages.
     std::string path;

@@ -33,21 +33,28 @@ constexpr size_t kMaxTextBytes = 64 * 1024;
 
 const char* typeNameOf(SceneNodeType type) {
     switch (type) {
-        case SceneNodeType::Node: return "node";
-        case SceneNodeType::Picture: return "picture";
-        case SceneNodeType::Button: return "button";
-        case SceneNodeType::Text: return "text";
-        case SceneNodeType::Panel: return "panel";
-        case SceneNodeType::ScrollView: return "scrollview";
-        case SceneNodeType::Custom: return "custom";
+        case SceneNodeType::Node:
+            return "node";
+        case SceneNodeType::Picture:
+            return "picture";
+        case SceneNodeType::Button:
+            return "button";
+        case SceneNodeType::Text:
+            return "text";
+        case SceneNodeType::Panel:
+            return "panel";
+        case SceneNodeType::ScrollView:
+            return "scrollview";
+        case SceneNodeType::Custom:
+            return "custom";
     }
     return "?";
 }
 
 std::optional<SceneNodeType> typeFromName(std::string_view name) {
-    for (SceneNodeType type : {SceneNodeType::Node, SceneNodeType::Picture, SceneNodeType::Button,
-                               SceneNodeType::Text, SceneNodeType::Panel, SceneNodeType::ScrollView,
-                               SceneNodeType::Custom}) {
+    for (SceneNodeType type :
+         {SceneNodeType::Node, SceneNodeType::Picture, SceneNodeType::Button, SceneNodeType::Text,
+          SceneNodeType::Panel, SceneNodeType::ScrollView, SceneNodeType::Custom}) {
         if (name == typeNameOf(type)) return type;
     }
     return std::nullopt;
@@ -92,7 +99,8 @@ private:
     bool background(element value, const std::string& path, SceneBackground& out);
 
     bool node(element value, const std::string& path, int depth, SceneNodeDesc& out);
-    bool commonField(std::string_view key, element value, const std::string& path, int depth, SceneNodeDesc& out);
+    bool commonField(std::string_view key, element value, const std::string& path, int depth,
+                     SceneNodeDesc& out);
     bool typedField(std::string_view key, element value, const std::string& path, SceneNodeDesc& out,
                     bool& known);
     bool checkNode(const std::string& path, const SceneNodeDesc& node);
@@ -108,7 +116,9 @@ std::string join(const std::string& path, std::string_view key) {
     return out;
 }
 
-std::string indexed(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
+std::string indexed(const std::string& path, size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
 
 // ---- Values -------------------------------------------------------------------------------------
 
@@ -160,7 +170,8 @@ bool Walker::boolean(element value, const std::string& path, bool& out) {
     return true;
 }
 
-bool Walker::string(element value, const std::string& path, size_t maxBytes, bool allowEmpty, std::string& out) {
+bool Walker::string(element value, const std::string& path, size_t maxBytes, bool allowEmpty,
+                    std::string& out) {
     std::string_view s;
     if (value.get_string().get(s) != simdjson::SUCCESS) return fail(path, "expected a string");
     if (s.size() > maxBytes) return fail(path, "string longer than " + std::to_string(maxBytes) + " bytes");
@@ -234,8 +245,8 @@ bool Walker::color4(element value, const std::string& path, Color4B& out) {
     return true;
 }
 
-bool Walker::optionalPair(element value, const std::string& path, float min, float max, std::optional<float>& a,
-                          std::optional<float>& b) {
+bool Walker::optionalPair(element value, const std::string& path, float min, float max,
+                          std::optional<float>& a, std::optional<float>& b) {
     array arr;
     if (value.get_array().get(arr) != simdjson::SUCCESS || arr.size() != 2)
         return fail(path, "expected an array of 2 entries, each a number or null");
@@ -309,7 +320,8 @@ bool Walker::textStyle(element value, const std::string& path, SceneTextStyle& o
 bool Walker::layout(element value, const std::string& path, ui::LayoutRule& out) {
     object obj;
     if (!objectOf(value, path, obj) ||
-        !checkKeys(obj, path, {"left", "right", "top", "bottom", "percentPosition", "percentSize"}, "a layout"))
+        !checkKeys(obj, path, {"left", "right", "top", "bottom", "percentPosition", "percentSize"},
+                   "a layout"))
         return false;
     for (simdjson::dom::key_value_pair field : obj) {
         const std::string at = join(path, field.key);
@@ -342,7 +354,8 @@ bool Walker::layout(element value, const std::string& path, ui::LayoutRule& out)
 
 bool Walker::background(element value, const std::string& path, SceneBackground& out) {
     object obj;
-    if (!objectOf(value, path, obj) || !checkKeys(obj, path, {"color", "image"}, "a background")) return false;
+    if (!objectOf(value, path, obj) || !checkKeys(obj, path, {"color", "image"}, "a background"))
+        return false;
     for (simdjson::dom::key_value_pair field : obj) {
         const std::string at = join(path, field.key);
         if (field.key == "color") {
@@ -406,7 +419,8 @@ bool Walker::commonField(std::string_view key, element value, const std::string&
     // "children"
     array children;
     if (value.get_array().get(children) != simdjson::SUCCESS) return fail(at, "expected an array of nodes");
-    if (depth >= kMaxSceneDepth) return fail(at, "nodes nested deeper than " + std::to_string(kMaxSceneDepth));
+    if (depth >= kMaxSceneDepth)
+        return fail(at, "nodes nested deeper than " + std::to_string(kMaxSceneDepth));
     out.children.reserve(std::min<size_t>(children.size(), kMaxSceneNodes));
     size_t index = 0;
     for (element child : children) {
@@ -478,10 +492,11 @@ bool Walker::typedField(std::string_view key, element value, const std::string& 
 bool Walker::checkNode(const std::string& path, const SceneNodeDesc& node) {
     const bool sizedByContent = node.type == SceneNodeType::Picture || node.type == SceneNodeType::Text;
     if (sizedByContent && node.size)
-        return fail(join(path, "size"), std::string("a ") + typeNameOf(node.type) + " is as large as its content");
+        return fail(join(path, "size"),
+                    std::string("a ") + typeNameOf(node.type) + " is as large as its content");
     if (sizedByContent && node.layout.setsSize())
-        return fail(join(path, "layout"),
-                    std::string("a ") + typeNameOf(node.type) + "'s size comes from its content, not its layout");
+        return fail(join(path, "layout"), std::string("a ") + typeNameOf(node.type) +
+                                              "'s size comes from its content, not its layout");
     if (node.type == SceneNodeType::Custom && node.className.empty())
         return fail(path, "a \"custom\" node needs a \"class\"");
     if (const auto* picture = std::get_if<ScenePictureProps>(&node.props); picture && picture->image.empty())
@@ -492,7 +507,8 @@ bool Walker::checkNode(const std::string& path, const SceneNodeDesc& node) {
 }
 
 bool Walker::node(element value, const std::string& path, int depth, SceneNodeDesc& out) {
-    if (++m_nodeCount > kMaxSceneNodes) return fail(path, "more than " + std::to_string(kMaxSceneNodes) + " nodes");
+    if (++m_nodeCount > kMaxSceneNodes)
+        return fail(path, "more than " + std::to_string(kMaxSceneNodes) + " nodes");
     object obj;
     if (!objectOf(value, path, obj)) return false;
     out.path = path;
@@ -505,18 +521,29 @@ bool Walker::node(element value, const std::string& path, int depth, SceneNodeDe
     if (!type) return fail(join(path, "type"), "unknown node type \"" + typeName + "\"");
     out.type = *type;
     switch (out.type) {
-        case SceneNodeType::Picture: out.props = ScenePictureProps{}; break;
-        case SceneNodeType::Button: out.props = SceneButtonProps{}; break;
-        case SceneNodeType::Text: out.props = SceneTextProps{}; break;
-        case SceneNodeType::Panel: out.props = ScenePanelProps{}; break;
-        case SceneNodeType::ScrollView: out.props = SceneScrollViewProps{}; break;
+        case SceneNodeType::Picture:
+            out.props = ScenePictureProps{};
+            break;
+        case SceneNodeType::Button:
+            out.props = SceneButtonProps{};
+            break;
+        case SceneNodeType::Text:
+            out.props = SceneTextProps{};
+            break;
+        case SceneNodeType::Panel:
+            out.props = ScenePanelProps{};
+            break;
+        case SceneNodeType::ScrollView:
+            out.props = SceneScrollViewProps{};
+            break;
         case SceneNodeType::Node:
-        case SceneNodeType::Custom: break;
+        case SceneNodeType::Custom:
+            break;
     }
 
-    static constexpr std::string_view kCommon[] = {"type",   "class",    "name",    "position", "anchor",
-                                                   "size",   "scale",    "rotation", "visible",  "z",
-                                                   "tag",    "opacity",  "color",   "layout",   "children"};
+    static constexpr std::string_view kCommon[] = {"type", "class",   "name",     "position", "anchor",
+                                                   "size", "scale",   "rotation", "visible",  "z",
+                                                   "tag",  "opacity", "color",    "layout",   "children"};
     std::vector<std::string_view> seen;
     for (simdjson::dom::key_value_pair field : obj) {
         if (std::find(seen.begin(), seen.end(), field.key) != seen.end())
@@ -535,7 +562,8 @@ bool Walker::node(element value, const std::string& path, int depth, SceneNodeDe
 bool Walker::document(element root, SceneDocument& out) {
     const std::string path = "file";
     object obj;
-    if (!objectOf(root, path, obj) || !checkKeys(obj, path, {"format", "version", "sheets", "root"}, "a scene file"))
+    if (!objectOf(root, path, obj) ||
+        !checkKeys(obj, path, {"format", "version", "sheets", "root"}, "a scene file"))
         return false;
     element value;
     std::string format;
@@ -547,11 +575,13 @@ bool Walker::document(element root, SceneDocument& out) {
     if (!integer(value, "version", kFormatVersion, kFormatVersion, version)) return false;
     if (obj["sheets"].get(value) == simdjson::SUCCESS) {
         array sheets;
-        if (value.get_array().get(sheets) != simdjson::SUCCESS) return fail("sheets", "expected an array of strings");
+        if (value.get_array().get(sheets) != simdjson::SUCCESS)
+            return fail("sheets", "expected an array of strings");
         size_t index = 0;
         for (element sheet : sheets) {
             out.sheets.emplace_back();
-            if (!string(sheet, indexed("sheets", index++), kMaxNameBytes, false, out.sheets.back())) return false;
+            if (!string(sheet, indexed("sheets", index++), kMaxNameBytes, false, out.sheets.back()))
+                return false;
         }
     }
     if (obj["root"].get(value) != simdjson::SUCCESS) return fail(path, "missing \"root\"");
@@ -578,8 +608,9 @@ SceneParseResult parseSceneDocument(std::string_view bytes) {
     const simdjson::padded_string padded(bytes.data(), bytes.size());
     element root;
     if (const simdjson::error_code code = parser.parse(padded).get(root); code != simdjson::SUCCESS) {
-        result.error = code == simdjson::DEPTH_ERROR ? std::string("nested too deeply")
-                                                     : std::string("not valid JSON: ") + simdjson::error_message(code);
+        result.error = code == simdjson::DEPTH_ERROR
+                           ? std::string("nested too deeply")
+                           : std::string("not valid JSON: ") + simdjson::error_message(code);
         return result;
     }
     Walker walker;

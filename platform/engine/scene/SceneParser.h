@@ -13,7 +13,7 @@ namespace eng {
 
 // Limits past which a file is refused.
 inline constexpr size_t kMaxSceneFileBytes = 4u << 20;
-inline constexpr int kMaxSceneDepth = 64;        // levels of nodes below the root
+inline constexpr int kMaxSceneDepth = 64;  // levels of nodes below the root
 inline constexpr size_t kMaxSceneNodes = 10000;
 
 struct SceneParseResult {

@@ -42,7 +42,8 @@ void Button::load(RefPtr<Sprite>& slot, const ImageSource& source) {
     slot = createSprite(source);
 }
 
-void Button::loadTextures(const ImageSource& normal, const ImageSource& pressed, const ImageSource& disabled) {
+void Button::loadTextures(const ImageSource& normal, const ImageSource& pressed,
+                          const ImageSource& disabled) {
     loadTextureNormal(normal);
     loadTexturePressed(pressed);
     loadTextureDisabled(disabled);
@@ -56,9 +57,13 @@ void Button::loadTextureNormal(const ImageSource& source) {
     }
 }
 
-void Button::loadTexturePressed(const ImageSource& source) { load(m_pressed, source); }
+void Button::loadTexturePressed(const ImageSource& source) {
+    load(m_pressed, source);
+}
 
-void Button::loadTextureDisabled(const ImageSource& source) { load(m_disabled, source); }
+void Button::loadTextureDisabled(const ImageSource& source) {
+    load(m_disabled, source);
+}
 
 void Button::setContentSize(const Size& size) {
     m_sizeSet = true;
@@ -126,17 +131,29 @@ void Button::placeTitle() {
     m_title->setPosition(size.width * 0.5f, size.height * 0.5f);
 }
 
-void Button::setTitleText(const std::string& text) { ensureTitle()->setString(text); }
+void Button::setTitleText(const std::string& text) {
+    ensureTitle()->setString(text);
+}
 
-std::string Button::getTitleText() const { return m_title ? m_title->getString() : std::string(); }
+std::string Button::getTitleText() const {
+    return m_title ? m_title->getString() : std::string();
+}
 
-void Button::setTitleFontName(const std::string& fontFile) { ensureTitle()->setFontFile(fontFile); }
+void Button::setTitleFontName(const std::string& fontFile) {
+    ensureTitle()->setFontFile(fontFile);
+}
 
-void Button::setTitleFontSize(float size) { ensureTitle()->setFontSize(size); }
+void Button::setTitleFontSize(float size) {
+    ensureTitle()->setFontSize(size);
+}
 
-float Button::getTitleFontSize() const { return m_title ? m_title->getFontSize() : 24.f; }
+float Button::getTitleFontSize() const {
+    return m_title ? m_title->getFontSize() : 24.f;
+}
 
-void Button::setTitleColor(const Color3B& color) { ensureTitle()->setTextColor(Color4B{color.r, color.g, color.b, 255}); }
+void Button::setTitleColor(const Color3B& color) {
+    ensureTitle()->setTextColor(Color4B{color.r, color.g, color.b, 255});
+}
 
 Color3B Button::getTitleColor() const {
     if (!m_title) return Color3B::WHITE;

@@ -24,7 +24,8 @@ public:
     // Each picture is stretched over the button's content size. Until a size is set, the button is as
     // large as its normal picture. Without a pressed picture the normal one shows while pressed;
     // without a disabled picture the normal one shows dimmed while disabled.
-    void loadTextures(const ImageSource& normal, const ImageSource& pressed = {}, const ImageSource& disabled = {});
+    void loadTextures(const ImageSource& normal, const ImageSource& pressed = {},
+                      const ImageSource& disabled = {});
     void loadTextureNormal(const ImageSource& source);
     void loadTexturePressed(const ImageSource& source);
     void loadTextureDisabled(const ImageSource& source);

@@ -1,16 +1,17 @@
 // Drawing helpers: stretched sprites and solid rectangles through the render queue.
 #include "engine/ui/DrawHelpers.h"
 
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
 #include <array>
 
 namespace eng::ui::detail {
 
-void queueStretchedSprite(Renderer& renderer, Sprite& sprite, const AffineTransform& nodeToWorld, const Size& size,
-                          float zoom, const Color3B& color, uint8_t opacity, float globalZOrder) {
+void queueStretchedSprite(Renderer& renderer, Sprite& sprite, const AffineTransform& nodeToWorld,
+                          const Size& size, float zoom, const Color3B& color, uint8_t opacity,
+                          float globalZOrder) {
     const Size& picture = sprite.getContentSize();
     if (sprite.getTexture() == nullptr || picture.width <= 0.f || picture.height <= 0.f) return;
     const float sx = size.width / picture.width;
@@ -24,8 +25,8 @@ void queueStretchedSprite(Renderer& renderer, Sprite& sprite, const AffineTransf
     renderer.addTexturedQuads(sprite.getTexture(), quad, globalZOrder, sprite.getBlendFunc());
 }
 
-void queueSolidRect(Renderer& renderer, const AffineTransform& nodeToWorld, const Rect& rect, const Color4B& color,
-                    uint8_t opacity, float globalZOrder) {
+void queueSolidRect(Renderer& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
+                    const Color4B& color, uint8_t opacity, float globalZOrder) {
     const uint8_t alpha = static_cast<uint8_t>((color.a * opacity + 127) / 255);
     if (alpha == 0 || rect.size.width <= 0.f || rect.size.height <= 0.f) return;
     const Color4B vertex = vertexColor(Color3B{color.r, color.g, color.b}, alpha, true);

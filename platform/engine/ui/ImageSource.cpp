@@ -7,9 +7,12 @@ namespace eng::ui {
 
 Sprite* createSprite(const ImageSource& source) {
     switch (source.kind) {
-        case ImageSource::Kind::None: return nullptr;
-        case ImageSource::Kind::File: return Sprite::create(source.name);
-        case ImageSource::Kind::Frame: return Sprite::createWithSpriteFrameName(source.name);
+        case ImageSource::Kind::None:
+            return nullptr;
+        case ImageSource::Kind::File:
+            return Sprite::create(source.name);
+        case ImageSource::Kind::Frame:
+            return Sprite::createWithSpriteFrameName(source.name);
     }
     return nullptr;
 }

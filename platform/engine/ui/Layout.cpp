@@ -81,7 +81,9 @@ Layout* Layout::create() {
     return layout;
 }
 
-void Layout::setBackgroundColor(const Color4B& color) { m_backgroundColor = color; }
+void Layout::setBackgroundColor(const Color4B& color) {
+    m_backgroundColor = color;
+}
 
 void Layout::setBackgroundImage(const ImageSource& source) {
     m_backgroundSource = source;
@@ -99,7 +101,8 @@ void Layout::visit(Renderer& renderer, const AffineTransform& parentToWorld, uin
         return;
     }
     const Size& size = getContentSize();
-    const Rect world = (parentToWorld * getNodeToParentTransform()).applyToRect(Rect(0, 0, size.width, size.height));
+    const Rect world =
+        (parentToWorld * getNodeToParentTransform()).applyToRect(Rect(0, 0, size.width, size.height));
     renderer.addCustomCommand(getGlobalZOrder(), [&renderer, world] { beginClip(renderer, world); });
     Widget::visit(renderer, parentToWorld, parentFlags);
     renderer.addCustomCommand(getGlobalZOrder(), [&renderer] { endClip(renderer); });
@@ -112,8 +115,8 @@ void Layout::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32
                                getDisplayedOpacity(), getGlobalZOrder());
     }
     if (m_backgroundImage) {
-        detail::queueStretchedSprite(renderer, *m_backgroundImage, nodeToWorld, size, 1.f, getDisplayedColor(),
-                                     getDisplayedOpacity(), getGlobalZOrder());
+        detail::queueStretchedSprite(renderer, *m_backgroundImage, nodeToWorld, size, 1.f,
+                                     getDisplayedColor(), getDisplayedOpacity(), getGlobalZOrder());
     }
 }
 

@@ -18,14 +18,15 @@ struct LayoutRule {
     std::optional<float> right;
     std::optional<float> top;
     std::optional<float> bottom;
-    std::optional<float> percentX;       // the anchor point's x as percent of the parent's width
+    std::optional<float> percentX;  // the anchor point's x as percent of the parent's width
     std::optional<float> percentY;
-    std::optional<float> percentWidth;   // the content width as percent of the parent's width
+    std::optional<float> percentWidth;  // the content width as percent of the parent's width
     std::optional<float> percentHeight;
 
     // True when the rule changes nothing.
     bool empty() const {
-        return !left && !right && !top && !bottom && !percentX && !percentY && !percentWidth && !percentHeight;
+        return !left && !right && !top && !bottom && !percentX && !percentY && !percentWidth &&
+               !percentHeight;
     }
     // True when the rule sets the width or the height.
     bool setsSize() const { return (left && right) || (top && bottom) || percentWidth || percentHeight; }
@@ -33,9 +34,9 @@ struct LayoutRule {
 
 // A node's geometry as the layout sees it.
 struct LayoutBox {
-    Vec2 position;       // the anchor point in the parent's coordinates
-    Size size;           // content size
-    Vec2 anchor{0, 0};   // fraction of the content size
+    Vec2 position;      // the anchor point in the parent's coordinates
+    Size size;          // content size
+    Vec2 anchor{0, 0};  // fraction of the content size
     Vec2 scale{1, 1};
 };
 

@@ -16,9 +16,14 @@ Picture* Picture::create(const ImageSource& source) {
 
 void Picture::loadImage(const ImageSource& source) {
     switch (source.kind) {
-        case ImageSource::Kind::None: break;
-        case ImageSource::Kind::File: setTexture(source.name); break;
-        case ImageSource::Kind::Frame: setSpriteFrame(source.name); break;
+        case ImageSource::Kind::None:
+            break;
+        case ImageSource::Kind::File:
+            setTexture(source.name);
+            break;
+        case ImageSource::Kind::Frame:
+            setSpriteFrame(source.name);
+            break;
     }
 }
 

@@ -11,17 +11,19 @@
 namespace eng::ui {
 namespace {
 
-constexpr float kDragThreshold = 8.f;       // points a finger moves before the content follows
-constexpr double kVelocityWindow = 0.1;     // seconds of movement that set the release velocity
-constexpr float kMaxVelocity = 5000.f;      // points per second
-constexpr float kMinVelocity = 10.f;        // gliding stops below this
-constexpr float kDeceleration = 3.f;        // velocity falls by e^-3 per second
+constexpr float kDragThreshold = 8.f;    // points a finger moves before the content follows
+constexpr double kVelocityWindow = 0.1;  // seconds of movement that set the release velocity
+constexpr float kMaxVelocity = 5000.f;   // points per second
+constexpr float kMinVelocity = 10.f;     // gliding stops below this
+constexpr float kDeceleration = 3.f;     // velocity falls by e^-3 per second
 constexpr float kBarThickness = 4.f;
 constexpr float kBarMargin = 2.f;
 constexpr float kMinBarLength = 12.f;
 constexpr Color4B kBarColor{128, 128, 128, 180};
 
-double now() { return Director::getInstance()->getTotalTime(); }
+double now() {
+    return Director::getInstance()->getTotalTime();
+}
 
 }  // namespace
 
@@ -88,7 +90,9 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     applyInnerSize();
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return m_inner ? m_inner->getContentSize() : Size::ZERO; }
+const Size& ScrollView::getInnerContainerSize() const {
+    return m_inner ? m_inner->getContentSize() : Size::ZERO;
+}
 
 void ScrollView::applyInnerSize() {
     if (!m_inner) return;
@@ -102,7 +106,9 @@ void ScrollView::applyInnerSize() {
     m_inner->setPosition(clampPosition(Vec2(position.x, position.y + old.height - inner.height)));
 }
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return m_inner ? m_inner->getPosition() : Vec2::ZERO; }
+const Vec2& ScrollView::getInnerContainerPosition() const {
+    return m_inner ? m_inner->getPosition() : Vec2::ZERO;
+}
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
     if (m_inner) m_inner->setPosition(clampPosition(position));
@@ -118,7 +124,8 @@ Vec2 ScrollView::clampPosition(const Vec2& position) const {
 
 void ScrollView::jumpToTop() {
     stopGliding();
-    setInnerContainerPosition(Vec2(getInnerContainerPosition().x, getContentSize().height - getInnerContainerSize().height));
+    setInnerContainerPosition(
+        Vec2(getInnerContainerPosition().x, getContentSize().height - getInnerContainerSize().height));
 }
 
 void ScrollView::jumpToBottom() {
@@ -133,15 +140,20 @@ void ScrollView::jumpToLeft() {
 
 void ScrollView::jumpToRight() {
     stopGliding();
-    setInnerContainerPosition(Vec2(getContentSize().width - getInnerContainerSize().width, getInnerContainerPosition().y));
+    setInnerContainerPosition(
+        Vec2(getContentSize().width - getInnerContainerSize().width, getInnerContainerPosition().y));
 }
 
 Vec2 ScrollView::axisMask() const {
     switch (m_direction) {
-        case Direction::NONE: return {0.f, 0.f};
-        case Direction::VERTICAL: return {0.f, 1.f};
-        case Direction::HORIZONTAL: return {1.f, 0.f};
-        case Direction::BOTH: return {1.f, 1.f};
+        case Direction::NONE:
+            return {0.f, 0.f};
+        case Direction::VERTICAL:
+            return {0.f, 1.f};
+        case Direction::HORIZONTAL:
+            return {1.f, 0.f};
+        case Direction::BOTH:
+            return {1.f, 1.f};
     }
     return {0.f, 0.f};
 }
@@ -268,10 +280,18 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
 bool ScrollView::interceptChildTouch(TouchEventType type, Widget* sender, Touch* touch) {
     if (!isEnabled() || !isTouchEnabled() || m_direction == Direction::NONE) return false;
     switch (type) {
-        case TouchEventType::BEGAN: beginTracking(touch, sender); break;
-        case TouchEventType::MOVED: trackMove(touch); break;
-        case TouchEventType::ENDED: endTracking(touch, true); break;
-        case TouchEventType::CANCELED: endTracking(touch, false); break;
+        case TouchEventType::BEGAN:
+            beginTracking(touch, sender);
+            break;
+        case TouchEventType::MOVED:
+            trackMove(touch);
+            break;
+        case TouchEventType::ENDED:
+            endTracking(touch, true);
+            break;
+        case TouchEventType::CANCELED:
+            endTracking(touch, false);
+            break;
     }
     return true;
 }
@@ -288,16 +308,19 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld,
     const Vec2 mask = axisMask();
     if (mask.y > 0.f && inner.height > view.height) {
         const float track = view.height - 2 * kBarMargin;
-        const float length = std::clamp(track * view.height / inner.height, std::min(kMinBarLength, track), track);
+        const float length =
+            std::clamp(track * view.height / inner.height, std::min(kMinBarLength, track), track);
         const float fromTop = (at.y - (view.height - inner.height)) / (inner.height - view.height);
         const float top = view.height - kBarMargin - fromTop * (track - length);
-        detail::queueSolidRect(renderer, toWorld,
-                               Rect(view.width - kBarMargin - kBarThickness, top - length, kBarThickness, length),
-                               kBarColor, getDisplayedOpacity(), getGlobalZOrder());
+        detail::queueSolidRect(
+            renderer, toWorld,
+            Rect(view.width - kBarMargin - kBarThickness, top - length, kBarThickness, length), kBarColor,
+            getDisplayedOpacity(), getGlobalZOrder());
     }
     if (mask.x > 0.f && inner.width > view.width) {
         const float track = view.width - 2 * kBarMargin;
-        const float length = std::clamp(track * view.width / inner.width, std::min(kMinBarLength, track), track);
+        const float length =
+            std::clamp(track * view.width / inner.width, std::min(kMinBarLength, track), track);
         const float fromLeft = -at.x / (inner.width - view.width);
         const float left = kBarMargin + fromLeft * (track - length);
         detail::queueSolidRect(renderer, toWorld, Rect(left, kBarMargin, length, kBarThickness), kBarColor,

@@ -33,7 +33,9 @@ bool Text::init() {
     return true;
 }
 
-void Text::fitToLabel() { setContentSize(m_label->getContentSize()); }
+void Text::fitToLabel() {
+    setContentSize(m_label->getContentSize());
+}
 
 void Text::setString(const std::string& text) {
     if (text == m_label->getString()) return;
@@ -51,7 +53,9 @@ void Text::setFontSize(float size) {
     fitToLabel();
 }
 
-void Text::setTextColor(const Color4B& color) { m_label->setTextColor(color); }
+void Text::setTextColor(const Color4B& color) {
+    m_label->setTextColor(color);
+}
 
 void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
     m_label->setHorizontalAlignment(alignment);

@@ -17,7 +17,9 @@ Widget* Widget::create() {
     return widget;
 }
 
-bool Widget::init() { return Node::init(); }
+bool Widget::init() {
+    return Node::init();
+}
 
 // The dispatcher drops the listener with the node (Node's destructor).
 Widget::~Widget() = default;
@@ -91,7 +93,8 @@ bool Widget::hitTest(const Vec2& worldPoint) const {
         const auto* widget = dynamic_cast<const Widget*>(node);
         if (widget == nullptr || !widget->clipsChildren()) continue;
         const Size& clip = widget->getContentSize();
-        if (!Rect(0, 0, clip.width, clip.height).containsPoint(widget->convertToNodeSpace(worldPoint))) return false;
+        if (!Rect(0, 0, clip.width, clip.height).containsPoint(widget->convertToNodeSpace(worldPoint)))
+            return false;
     }
     return true;
 }
@@ -153,7 +156,9 @@ void Widget::onExit() {
     Node::onExit();
 }
 
-bool Widget::interceptChildTouch(TouchEventType, Widget*, Touch*) { return false; }
+bool Widget::interceptChildTouch(TouchEventType, Widget*, Touch*) {
+    return false;
+}
 
 void Widget::propagateToAncestors(TouchEventType type, Touch* touch) {
     for (Node* node = getParent(); node != nullptr; node = node->getParent()) {
