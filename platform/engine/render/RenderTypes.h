@@ -27,12 +27,20 @@ struct BlendFunc {
     static const BlendFunc ALPHA_PREMULTIPLIED;
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;
     static const BlendFunc ADDITIVE;
+    // Additive, multiply and screen blending for premultiplied textures (skeleton slots).
+    static const BlendFunc ADDITIVE_PREMULTIPLIED;
+    static const BlendFunc MULTIPLY_PREMULTIPLIED;
+    static const BlendFunc SCREEN_PREMULTIPLIED;
     // Overwrites the target (blending off).
     static const BlendFunc DISABLE;
 };
 inline constexpr BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1, 0x0303};
 inline constexpr BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{0x0302, 0x0303};
 inline constexpr BlendFunc BlendFunc::ADDITIVE{0x0302, 1};
+inline constexpr BlendFunc BlendFunc::ADDITIVE_PREMULTIPLIED{1, 1};
+inline constexpr BlendFunc BlendFunc::MULTIPLY_PREMULTIPLIED{0x0306,
+                                                             0x0303};   // DST_COLOR, ONE_MINUS_SRC_ALPHA
+inline constexpr BlendFunc BlendFunc::SCREEN_PREMULTIPLIED{1, 0x0301};  // ONE, ONE_MINUS_SRC_COLOR
 inline constexpr BlendFunc BlendFunc::DISABLE{1, 0};
 
 // A colour with its alpha scaled by `opacity` (0-255) and, when `premultiply`, red, green and blue
