@@ -231,6 +231,17 @@ TEST_F(SceneLoaderTest, CustomClassesAreBuiltByTheirRegisteredReaders) {
         EXPECT_TRUE(log.contains("custom.csb"));
         EXPECT_TRUE(log.contains("ScIngameMenuNodeReader"));
     }
+    {
+        // Found before anything is built: the missing picture of the earlier sibling is never loaded.
+        LogCapture log;
+        const char* deep = R"({"format": "tovo-scene", "version": 1, "root": {"type": "node", "children": [
+            {"type": "picture", "image": {"file": "missing.png"}},
+            {"type": "custom", "class": "CaptchaPopupNodeReader"}]}})";
+        EXPECT_EQ(SceneReader::createNodeWithData(deep, "deep.csb"), nullptr);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("deep.csb"));
+        EXPECT_TRUE(log.contains("root.children[1]"));
+    }
 }
 
 }  // namespace

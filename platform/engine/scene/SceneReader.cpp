@@ -14,12 +14,24 @@
 namespace eng {
 namespace {
 
+// Finds a custom class without a reader before anything is built (no pictures loaded for a refused file).
+bool checkReaders(const SceneNodeDesc& desc, std::string& error) {
+    if (desc.type == SceneNodeType::Custom && !NodeReaderRegistry::isRegistered(desc.className)) {
+        error = desc.path + ": no reader registered for class \"" + desc.className + "\"";
+        return false;
+    }
+    for (const SceneNodeDesc& child : desc.children) {
+        if (!checkReaders(child, error)) return false;
+    }
+    return true;
+}
+
 Node* buildNode(const SceneNodeDesc& desc, std::string& error) {
     NodeReader* reader = nullptr;
     if (desc.type == SceneNodeType::Custom) {
         reader = NodeReaderRegistry::readerFor(desc.className);
         if (reader == nullptr) {
-            error = desc.path + ": no reader registered for class \"" + desc.className + "\"";
+            error = desc.path + ": the factory of class \"" + desc.className + "\" gave no reader";
             return nullptr;
         }
     } else {
@@ -41,6 +53,7 @@ Node* buildNode(const SceneNodeDesc& desc, std::string& error) {
 }  // namespace
 
 Node* SceneReader::buildDocument(const SceneDocument& document, std::string& error) {
+    if (!checkReaders(document.root, error)) return nullptr;
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     for (const std::string& sheet : document.sheets) {
         if (!frames->isSpriteFramesWithFileLoaded(sheet)) frames->addSpriteFramesWithFile(sheet);
