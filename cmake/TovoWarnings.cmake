@@ -1,7 +1,8 @@
 # Warnings are errors for every target of the project; sanitizers from TOVO_SANITIZE.
 add_library(tovo_warnings INTERFACE)
 target_compile_options(tovo_warnings INTERFACE
-    -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+    -Wall -Wextra -Wpedantic -Werror $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
+    -Wno-missing-field-initializers)
 
 if(TOVO_SANITIZE)
     string(REPLACE ";" "," _tovo_san "${TOVO_SANITIZE}")

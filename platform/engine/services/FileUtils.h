@@ -19,7 +19,8 @@ public:
     void setResourceRoot(const std::string& root);
     const std::string& getResourceRoot() const { return m_resourceRoot; }
 
-    // The first existing file for `filename` (absolute names are taken as they are), or "" with one log line.
+    // The first existing file for `filename` (absolute names are taken as they are), or "" (quietly: callers
+    // that need the file log its absence).
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
 
