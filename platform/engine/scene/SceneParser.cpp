@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -116,6 +117,12 @@ std::string join(const std::string& path, std::string_view key) {
     return out;
 }
 
+std::string shortNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
 std::string indexed(const std::string& path, size_t index) {
     return path + "[" + std::to_string(index) + "]";
 }
@@ -148,7 +155,7 @@ bool Walker::number(element value, const std::string& path, float min, float max
     if (value.get_double().get(d) != simdjson::SUCCESS || !std::isfinite(d))
         return fail(path, "expected a finite number");
     if (d < min || d > max)
-        return fail(path, "number out of range [" + std::to_string(min) + ", " + std::to_string(max) + "]");
+        return fail(path, "number out of range [" + shortNumber(min) + ", " + shortNumber(max) + "]");
     out = static_cast<float>(d);
     return true;
 }
