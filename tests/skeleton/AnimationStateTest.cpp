@@ -36,7 +36,14 @@ protected:
         });
     }
 
-    void note(const std::string& line) { m_log.push_back("f" + std::to_string(m_frame) + " " + line); }
+    void note(const std::string& line) {
+        // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
+        std::string entry = "f";
+        entry += std::to_string(m_frame);
+        entry += ' ';
+        entry += line;
+        m_log.push_back(std::move(entry));
+    }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
