@@ -23,7 +23,7 @@ TEST(Plist, ReadsNestedValuesInOrder) {
     const auto root = parsePlist(xml, "values.plist");
     ASSERT_TRUE(root);
     ASSERT_EQ(root->dict.size(), 7u);
-    EXPECT_EQ(root->dict[0].first, "name");
+    EXPECT_EQ(root->dict[0].key, "name");
     EXPECT_EQ(root->stringOf("name"), "Лиса");
     EXPECT_EQ(root->numberOf("count"), -12.0);
     EXPECT_EQ(root->numberOf("ratio"), 0.25);

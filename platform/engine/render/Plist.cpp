@@ -68,7 +68,7 @@ bool parseNode(const pugi::xml_node& node, PlistValue& out, int depth, std::stri
             }
             PlistValue value;
             if (!parseNode(valueNode, value, depth + 1, error)) return false;
-            out.dict.emplace_back(child.child_value(), std::move(value));
+            out.dict.push_back({child.child_value(), std::move(value)});
             child = valueNode;
         }
     } else {

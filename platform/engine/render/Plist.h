@@ -11,6 +11,8 @@
 
 namespace eng {
 
+struct PlistEntry;
+
 struct PlistValue {
     enum class Type { String, Integer, Real, Bool, Dict, Array };
     Type type = Type::String;
@@ -18,7 +20,7 @@ struct PlistValue {
     int64_t integer = 0;
     double real = 0.0;
     bool boolean = false;
-    std::vector<std::pair<std::string, PlistValue>> dict;  // in file order
+    std::vector<PlistEntry> dict;  // in file order
     std::vector<PlistValue> array;
 
     // The value of `key` in a dict, or null (also for other types).
@@ -29,6 +31,13 @@ struct PlistValue {
     bool boolOf(std::string_view key, bool fallback = false) const;
     // The number of `key` (integer or real), else `fallback`.
     double numberOf(std::string_view key, double fallback = 0.0) const;
+};
+
+// One key of a dict. A struct of its own (not std::pair) so the recursive type stays valid for every
+// standard library.
+struct PlistEntry {
+    std::string key;
+    PlistValue value;
 };
 
 // Parses a whole property list document; nullopt with one log line naming `name` when it is not one.
