@@ -193,7 +193,9 @@ public:
 
 const char* kCustomScene = R"({"format": "tovo-scene", "version": 1, "root":
     {"type": "custom", "class": "ScIngameMenuNodeReader", "name": "menu", "position": [5, 6], "tag": 3,
-     "children": [{"type": "button", "name": "sc-igm-play-btn", "normal": {"file": "scene-test/red.png"}}]}})";
+     "layout": {"percentSize": [100, 50]},
+     "children": [{"type": "button", "name": "sc-igm-play-btn", "normal": {"file": "scene-test/red.png"},
+                   "anchor": [1, 1], "layout": {"right": 0, "top": 0}}]}})";
 
 TEST_F(SceneLoaderTest, CustomClassesAreBuiltByTheirRegisteredReaders) {
     PlainNodeReader first, second;
@@ -207,7 +209,11 @@ TEST_F(SceneLoaderTest, CustomClassesAreBuiltByTheirRegisteredReaders) {
     EXPECT_EQ(menu->getName(), "menu");
     EXPECT_EQ(menu->getPosition(), Vec2(5, 6));
     EXPECT_EQ(menu->getTag(), 3);
-    EXPECT_NE(menu->getChildByName<ui::Button>("sc-igm-play-btn"), nullptr) << "the loader adds the children";
+    auto* play = menu->getChildByName<ui::Button>("sc-igm-play-btn");
+    ASSERT_NE(play, nullptr) << "the loader adds the children";
+    // Laid out when loaded, the plain node too: half the screen, the button in its top-right corner.
+    EXPECT_EQ(menu->getContentSize(), Size(640, 568));
+    EXPECT_EQ(play->getPosition(), Vec2(640, 568));
 
     // Registering again replaces the reader.
     NodeReaderRegistry::registerReader("ScIngameMenuNodeReader", [&second] { return &second; });

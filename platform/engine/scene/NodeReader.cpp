@@ -1,7 +1,6 @@
 // The base node reader and the properties every node type shares.
 #include "engine/scene/NodeReader.h"
 
-#include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/ui/LayoutPass.h"
 #include "engine/ui/Widget.h"
@@ -27,11 +26,7 @@ void NodeReader::applyNodeProperties(Node* node, const SceneNodeDesc& desc) {
     node->setLocalZOrder(desc.z);
     node->setOpacity(desc.opacity);
     node->setColor(desc.color);
-    if (auto* layoutable = dynamic_cast<ui::Layoutable*>(node)) {
-        layoutable->setLayoutRule(desc.layout);
-    } else if (!desc.layout.empty()) {
-        engineLog("NodeReader: %s is not a widget; its layout is ignored", desc.path.c_str());
-    }
+    if (auto* layoutable = dynamic_cast<ui::Layoutable*>(node)) layoutable->setLayoutRule(desc.layout);
 }
 
 }  // namespace eng

@@ -20,7 +20,8 @@ public:
 
     // Applies the properties every node type shares, as stored in `desc`: name, tag, position, anchor
     // (when given), size (when given), scale, rotation, visibility, local z-order, opacity, colour, and
-    // the layout rule when `node` can carry one (a widget or picture; a plain node ignores it).
+    // the layout rule when `node` can carry one (a widget or picture; the loader lays a plain node out
+    // once, when the file loads).
     static void applyNodeProperties(Node* node, const SceneNodeDesc& desc);
 };
 

@@ -11,6 +11,9 @@
 #include "engine/services/FileUtils.h"
 #include "engine/ui/LayoutPass.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace eng {
 namespace {
 
@@ -26,39 +29,69 @@ bool checkReaders(const SceneNodeDesc& desc, std::string& error) {
     return true;
 }
 
-Node* buildNode(const SceneNodeDesc& desc, std::string& error) {
-    NodeReader* reader = nullptr;
-    if (desc.type == SceneNodeType::Custom) {
-        reader = NodeReaderRegistry::readerFor(desc.className);
-        if (reader == nullptr) {
-            error = desc.path + ": the factory of class \"" + desc.className + "\" gave no reader";
+// Builds the nodes of one document and lays them out once loaded. Plain nodes (from custom readers)
+// cannot carry a layout rule, so the builder keeps their rules for the load-time pass.
+class SceneBuilder {
+public:
+    explicit SceneBuilder(const SceneDocument& document) : m_document(document) {}
+
+    Node* build(std::string& error) {
+        if (!checkReaders(m_document.root, error)) return nullptr;
+        SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+        for (const std::string& sheet : m_document.sheets) {
+            if (!frames->isSpriteFramesWithFileLoaded(sheet)) frames->addSpriteFramesWithFile(sheet);
+        }
+        return buildNode(m_document.root, error);
+    }
+
+    // The root against `*parentSize` (when given), every node below against its parent.
+    void layOut(Node* node, const Size* parentSize) {
+        if (parentSize != nullptr) {
+            auto plain = m_plainRules.find(node);
+            if (plain != m_plainRules.end())
+                ui::applyLayoutRule(node, *plain->second, *parentSize);
+            else
+                ui::applyLayoutRule(node, *parentSize);
+        }
+        const std::vector<RefPtr<Node>> children(node->getChildren().begin(), node->getChildren().end());
+        for (const RefPtr<Node>& child : children) layOut(child.get(), &node->getContentSize());
+    }
+
+private:
+    Node* buildNode(const SceneNodeDesc& desc, std::string& error) {
+        NodeReader* reader = nullptr;
+        if (desc.type == SceneNodeType::Custom) {
+            reader = NodeReaderRegistry::readerFor(desc.className);
+            if (reader == nullptr) {
+                error = desc.path + ": the factory of class \"" + desc.className + "\" gave no reader";
+                return nullptr;
+            }
+        } else {
+            reader = detail::builtinReader(desc.type);
+        }
+        RefPtr<Node> node(reader->createNode(desc));
+        if (!node) {
+            error = desc.path + ": the reader refused the node";
             return nullptr;
         }
-    } else {
-        reader = detail::builtinReader(desc.type);
+        if (!desc.layout.empty() && dynamic_cast<ui::Layoutable*>(node.get()) == nullptr)
+            m_plainRules[node.get()] = &desc.layout;
+        for (const SceneNodeDesc& childDesc : desc.children) {
+            Node* child = buildNode(childDesc, error);
+            if (child == nullptr) return nullptr;
+            node->addChild(child, childDesc.z);
+        }
+        return node.get();  // still autoreleased by its reader
     }
-    RefPtr<Node> node(reader->createNode(desc));
-    if (!node) {
-        error = desc.path + ": the reader refused the node";
-        return nullptr;
-    }
-    for (const SceneNodeDesc& childDesc : desc.children) {
-        Node* child = buildNode(childDesc, error);
-        if (child == nullptr) return nullptr;
-        node->addChild(child, childDesc.z);
-    }
-    return node.get();  // still autoreleased by its reader
-}
+
+    const SceneDocument& m_document;
+    std::unordered_map<const Node*, const ui::LayoutRule*> m_plainRules;
+};
 
 }  // namespace
 
 Node* SceneReader::buildDocument(const SceneDocument& document, std::string& error) {
-    if (!checkReaders(document.root, error)) return nullptr;
-    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
-    for (const std::string& sheet : document.sheets) {
-        if (!frames->isSpriteFramesWithFileLoaded(sheet)) frames->addSpriteFramesWithFile(sheet);
-    }
-    return buildNode(document.root, error);
+    return SceneBuilder(document).build(error);
 }
 
 Node* SceneReader::createNodeWithData(std::string_view bytes, const std::string& fileName) {
@@ -67,15 +100,16 @@ Node* SceneReader::createNodeWithData(std::string_view bytes, const std::string&
         engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), parsed.error.c_str());
         return nullptr;
     }
+    SceneBuilder builder(*parsed.document);
     std::string error;
-    Node* root = buildDocument(*parsed.document, error);
+    Node* root = builder.build(error);
     if (root == nullptr) {
         engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), error.c_str());
         return nullptr;
     }
     const Size visible = Director::getInstance()->getVisibleSize();
-    if (visible.width > 0.f && visible.height > 0.f) ui::applyLayoutRule(root, visible);
-    ui::runLayoutPass(root);
+    const bool hasScreen = visible.width > 0.f && visible.height > 0.f;
+    builder.layOut(root, hasScreen ? &visible : nullptr);
     return root;
 }
 

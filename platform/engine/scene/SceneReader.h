@@ -15,13 +15,14 @@ class Node;
 class SceneReader {
 public:
     // Loads `fileName` through FileUtils' search paths and builds it: the root is laid out against the
-    // director's visible size, every node below against its parent. Answers the root (autoreleased), or
+    // director's visible size, every node below against its parent (plain nodes of custom readers too,
+    // which later layout passes skip as they cannot carry a rule). Answers the root (autoreleased), or
     // null with one engine-log line naming the file when it is missing, malformed or names a class
     // without a reader.
     static Node* createNodeWithFile(const std::string& fileName);
     // The same from bytes in memory; `fileName` names them in the log line.
     static Node* createNodeWithData(std::string_view bytes, const std::string& fileName);
-    // Builds the nodes of a parsed document (its sheets are loaded first), without the layout pass.
+    // Builds the nodes of a parsed document (its sheets are loaded first), without laying them out.
     // Null with `error` set when a custom class has no reader or a reader refuses its node.
     static Node* buildDocument(const SceneDocument& document, std::string& error);
 };

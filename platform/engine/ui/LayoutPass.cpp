@@ -9,8 +9,11 @@ namespace eng::ui {
 
 void applyLayoutRule(Node* node, const Size& parentSize) {
     auto* layoutable = dynamic_cast<Layoutable*>(node);
-    if (layoutable == nullptr || layoutable->getLayoutRule().empty()) return;
-    const LayoutRule& rule = layoutable->getLayoutRule();
+    if (layoutable != nullptr) applyLayoutRule(node, layoutable->getLayoutRule(), parentSize);
+}
+
+void applyLayoutRule(Node* node, const LayoutRule& rule, const Size& parentSize) {
+    if (node == nullptr || rule.empty()) return;
     const LayoutBox before{node->getPosition(), node->getContentSize(), node->getAnchorPoint(),
                            Vec2(node->getScaleX(), node->getScaleY())};
     const LayoutBox after = computeLayout(rule, parentSize, before);

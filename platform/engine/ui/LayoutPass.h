@@ -26,6 +26,8 @@ private:
 // Sizes and places `node` by its own rule inside a parent of `parentSize`; nodes without a rule (or that
 // are not Layoutable) are left alone. Null is ignored.
 void applyLayoutRule(Node* node, const Size& parentSize);
+// The same with a rule given from outside (for nodes that cannot carry one).
+void applyLayoutRule(Node* node, const LayoutRule& rule, const Size& parentSize);
 
 // Lays out every node below `root`, top-down, each against its parent's content size as it is after
 // the parent's own layout; `root` itself is left as it is (its caller sizes it). Null is ignored.
