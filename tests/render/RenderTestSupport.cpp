@@ -12,43 +12,9 @@
 #include <cstdlib>
 #include <ostream>
 
-namespace eng {
-void PrintTo(const Color4B& color, std::ostream* out) {
-    *out << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", " << int(color.a)
-         << ")";
-}
-}  // namespace eng
-
 namespace tovo::test {
 
 using namespace eng;
-
-SDLGLView* headlessView() {
-    static SDLGLView* view = [] {
-        ::setenv("LP_NUM_THREADS", "2", 0);
-        SDLGLView* v = SDLGLView::createHeadless("render-tests", Size(640.f, 1136.f));
-        if (v) v->retain();
-        return v;
-    }();
-    return view;
-}
-
-Image solidImage(int width, int height, Color4B color) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = image.pixel(x, y);
-            p[0] = color.r;
-            p[1] = color.g;
-            p[2] = color.b;
-            p[3] = color.a;
-        }
-    }
-    return image;
-}
 
 Image splitImage(int width, int height, Color4B left, Color4B right) {
     Image image = solidImage(width, height, left);
@@ -89,32 +55,11 @@ std::string encodeJpeg(const Image& image, int quality) {
 }
 
 void GLTest::SetUp() {
-    SDLGLView* view = headlessView();
-    ASSERT_NE(view, nullptr) << "no headless GL context";
-    Director* director = Director::getInstance();
-    director->reset();
-    view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
-    director->setOpenGLView(view);
-    director->setContentScaleFactor(1.f);
-    GLFrameRenderer::install();
+    ASSERT_TRUE(setUpDirectorForGL()) << "no headless GL context";
     GLFrameRenderer::getInstance()->setClearColor(Color4F{0.f, 0.f, 0.f, 1.f});
 }
 
-void GLTest::TearDown() {
-    Renderer::getInstance()->discardQueue();
-    Director::getInstance()->reset();
-}
-
-Image GLTest::drawFrame(Node* root) {
-    GLFrameRenderer::getInstance()->drawFrame(root);
-    return screenshot::readFramebuffer(Renderer::getInstance()->screenViewport());
-}
-
-Color4B GLTest::at(const Image& frame, int x, int y) {
-    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return Color4B{1, 2, 3, 4};
-    const uint8_t* p = frame.pixel(x, frame.height - 1 - y);
-    return {p[0], p[1], p[2], p[3]};
-}
+void GLTest::TearDown() { tearDownDirectorForGL(); }
 
 std::string GLTest::writePicture(const std::string& name, const Image& image) {
     return m_dir.write(name, encodePNG(image));

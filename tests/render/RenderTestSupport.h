@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Image.h"
 #include "engine/render/window/SDLGLView.h"
+#include "support/GLTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@
 
 namespace tovo::test {
 
-// The process's headless view: a 640x1136 frame, made current on first use.
-eng::SDLGLView* headlessView();
-
-// A picture filled with one colour (not premultiplied).
-eng::Image solidImage(int width, int height, eng::Color4B color);
 // A picture whose left half is `left` and right half `right`.
 eng::Image splitImage(int width, int height, eng::Color4B left, eng::Color4B right);
 // An independent decoder's view of PNG bytes (stb_image), rows top to bottom.
@@ -34,9 +30,9 @@ protected:
     void TearDown() override;
 
     // Draws `root` as the whole frame (through the frame renderer) and reads the frame back.
-    eng::Image drawFrame(eng::Node* root);
+    eng::Image drawFrame(eng::Node* root) { return drawAndReadFrame(root); }
     // The pixel at design point (x, y) (origin bottom left) of a frame read back.
-    static eng::Color4B at(const eng::Image& frame, int x, int y);
+    static eng::Color4B at(const eng::Image& frame, int x, int y) { return pixelAt(frame, x, y); }
     // Writes a picture as PNG below the temporary directory and returns its path.
     std::string writePicture(const std::string& name, const eng::Image& image);
 
@@ -44,8 +40,3 @@ protected:
 };
 
 }  // namespace tovo::test
-
-// Lets gtest print colours.
-namespace eng {
-void PrintTo(const Color4B& color, std::ostream* out);
-}

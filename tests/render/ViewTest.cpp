@@ -16,7 +16,7 @@ using tovo::test::GLTest;
 class ViewTest : public GLTest {};
 
 TEST_F(ViewTest, HeadlessViewHasAGlContextAndTheFixedWidthDesign) {
-    SDLGLView* view = tovo::test::headlessView();
+    SDLGLView* view = tovo::test::sharedHeadlessView();
     EXPECT_TRUE(view->isHeadless());
     EXPECT_TRUE(view->isOpenGLReady());
     EXPECT_EQ(view->getDrawableSize(), Size(640.f, 1136.f));
@@ -45,7 +45,7 @@ TEST_F(ViewTest, ASecondViewIsRefusedAndTheFirstKeepsDrawing) {
 
 TEST_F(ViewTest, DesignAreaSpansTheFrameWidth) {
     // A wider design maps to the same frame: 320 design units across 640 pixels, 568 up.
-    SDLGLView* view = tovo::test::headlessView();
+    SDLGLView* view = tovo::test::sharedHeadlessView();
     view->setDesignResolutionSize(320.f, 568.f, ResolutionPolicy::FIXED_WIDTH);
     EXPECT_EQ(Director::getInstance()->getWinSize(), Size(320.f, 568.f));
     Scene* root = Scene::create();

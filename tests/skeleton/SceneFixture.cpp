@@ -2,49 +2,28 @@
 #include "SceneFixture.h"
 
 #include "engine/core/GLView.h"
-#include "engine/render/GLFrameRenderer.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Screenshot.h"
 #include "engine/services/FileUtils.h"
 
 #include <cstdlib>
 
+#include "support/GLTestSupport.h"
 #include "support/TempDir.h"
 
 namespace skeltest {
 
 using namespace eng;
 
-namespace {
-SDLGLView* headlessView() {
-    static SDLGLView* view = [] {
-        ::setenv("LP_NUM_THREADS", "2", 0);
-        SDLGLView* v = SDLGLView::createHeadless("skeleton-tests", Size(640.f, 1136.f));
-        if (v) v->retain();
-        return v;
-    }();
-    return view;
-}
-}  // namespace
-
 void SceneTest::SetUp() {
-    SDLGLView* view = headlessView();
-    ASSERT_NE(view, nullptr) << "no headless GL context";
+    ASSERT_TRUE(tovo::test::setUpDirectorForGL()) << "no headless GL context";
     Director* director = Director::getInstance();
-    director->reset();
-    view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
-    director->setOpenGLView(view);
-    director->setContentScaleFactor(1.f);
     director->setAnimationInterval(1.0 / 30.0);
-    GLFrameRenderer::install();
     FileUtils::getInstance()->setSearchPaths(
         {(tovo::test::sourceDir() / "tests/skeleton/fixtures").string()});
     runScene();
 }
 
 void SceneTest::TearDown() {
-    Renderer::getInstance()->discardQueue();
-    Director::getInstance()->reset();
+    tovo::test::tearDownDirectorForGL();
     FileUtils::getInstance()->setSearchPaths({});
 }
 
@@ -62,15 +41,8 @@ skel::SkeletonAnimation* SceneTest::addHero() {
     return hero;
 }
 
-Image SceneTest::drawFrame() {
-    GLFrameRenderer::getInstance()->drawFrame(Director::getInstance()->getRunningScene());
-    return screenshot::readFramebuffer(Renderer::getInstance()->screenViewport());
-}
+Image SceneTest::drawFrame() { return tovo::test::drawAndReadFrame(Director::getInstance()->getRunningScene()); }
 
-Color4B SceneTest::at(const Image& frame, int x, int y) {
-    if (x < 0 || y < 0 || x >= frame.width || y >= frame.height) return Color4B{1, 2, 3, 4};
-    const uint8_t* p = frame.pixel(x, frame.height - 1 - y);
-    return {p[0], p[1], p[2], p[3]};
-}
+Color4B SceneTest::at(const Image& frame, int x, int y) { return tovo::test::pixelAt(frame, x, y); }
 
 }  // namespace skeltest

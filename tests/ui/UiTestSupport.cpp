@@ -4,38 +4,17 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
-#include "engine/render/GLFrameRenderer.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Screenshot.h"
 #include "engine/render/window/SDLGLView.h"
 #include "engine/services/FileUtils.h"
 
 #include <cstdlib>
 #include <ostream>
 
-namespace eng {
-void PrintTo(const Color4B& color, std::ostream* out) {
-    *out << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", " << int(color.a)
-         << ")";
-}
-}  // namespace eng
-
 namespace tovo::test {
 
 using namespace eng;
 
 namespace {
-
-// One GL context per process, kept for its whole life (the render library allows one view at a time).
-SDLGLView* glView() {
-    static SDLGLView* view = [] {
-        ::setenv("LP_NUM_THREADS", "2", 0);
-        SDLGLView* v = SDLGLView::createHeadless("ui-tests", Size(640.f, 1136.f));
-        if (v) v->retain();
-        return v;
-    }();
-    return view;
-}
 
 EventDispatcher* dispatcher() {
     return Director::getInstance()->getEventDispatcher();
@@ -44,14 +23,8 @@ EventDispatcher* dispatcher() {
 }  // namespace
 
 void UiTest::SetUp() {
-    SDLGLView* view = glView();
-    ASSERT_NE(view, nullptr) << "no headless GL context";
+    ASSERT_TRUE(setUpDirectorForGL()) << "no headless GL context";
     Director* director = Director::getInstance();
-    director->reset();
-    view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
-    director->setOpenGLView(view);
-    director->setContentScaleFactor(1.f);
-    GLFrameRenderer::install();
     m_savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
     FileUtils::getInstance()->addSearchPath(m_resources.path().string(), true);
     m_scene = Scene::create();
@@ -60,9 +33,8 @@ void UiTest::SetUp() {
 }
 
 void UiTest::TearDown() {
-    Renderer::getInstance()->discardQueue();
     m_scene.reset();
-    Director::getInstance()->reset();
+    tearDownDirectorForGL();
     FileUtils::getInstance()->setSearchPaths(m_savedSearchPaths);
 }
 
@@ -104,17 +76,7 @@ void UiTest::drag(const Vec2& from, const Vec2& to, int steps) {
 }
 
 std::string UiTest::writePicture(const std::string& name, int width, int height, Color4B color) {
-    Image image;
-    image.width = width;
-    image.height = height;
-    image.pixels.resize(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < image.pixels.size(); i += 4) {
-        image.pixels[i] = color.r;
-        image.pixels[i + 1] = color.g;
-        image.pixels[i + 2] = color.b;
-        image.pixels[i + 3] = color.a;
-    }
-    m_resources.write(name, encodePNG(image));
+    m_resources.write(name, encodePNG(solidImage(width, height, color)));
     return name;
 }
 
@@ -123,17 +85,10 @@ std::string UiTest::writeResource(const std::string& name, const std::string& by
     return name;
 }
 
-Image UiTest::drawFrame() {
-    GLFrameRenderer::getInstance()->drawFrame(Director::getInstance()->getRunningScene());
-    return screenshot::readFramebuffer(Renderer::getInstance()->screenViewport());
-}
+Image UiTest::drawFrame() { return drawAndReadFrame(Director::getInstance()->getRunningScene()); }
 
 Color4B UiTest::at(const Image& frame, float x, float y) {
-    const int px = static_cast<int>(x);
-    const int py = static_cast<int>(y);
-    if (px < 0 || py < 0 || px >= frame.width || py >= frame.height) return Color4B{1, 2, 3, 4};
-    const uint8_t* p = frame.pixel(px, frame.height - 1 - py);
-    return {p[0], p[1], p[2], p[3]};
+    return pixelAt(frame, static_cast<int>(x), static_cast<int>(y));
 }
 
 }  // namespace tovo::test

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
+#include "support/GLTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,3 @@ private:
 };
 
 }  // namespace tovo::test
-
-namespace eng {
-void PrintTo(const Color4B& color, std::ostream* out);
-}
