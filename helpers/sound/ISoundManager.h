@@ -26,7 +26,7 @@ public:
     virtual void unmute() = 0;
     // Halts the output; sounding channels keep their place (the app goes to the background).
     virtual void suspend() = 0;
-    // Restarts the output (the app comes back to the foreground).
+    // Restarts the output (the app comes back to the foreground); while muted it stays halted.
     virtual void resume() = 0;
 
 protected:
