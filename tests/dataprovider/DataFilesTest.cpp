@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 
+#include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
 #include "helpers/DataProvider/DataHelpers.h"
 #include "helpers/DataProvider/DataProvider.h"
@@ -33,22 +35,37 @@ TEST(DataProviderFiles, FileNamesAndTheirFolders) {
 }
 
 TEST(DataProviderFiles, DurationsAndRanges) {
+    constexpr int kMax = std::numeric_limits<int>::max();
     const struct {
         const char* text;
         bool result;
         int min, max;  // -1: left as it was
+        size_t logLines = 0;
     } cases[] = {
-        {"1m30-2m", true, 90, 120}, {"45", true, 45, 45},   {"30", true, 30, 30},
-        {"2m", true, 120, 120},     {"1m30", true, 90, 90}, {"10-1m", true, 10, 60},
-        {"1-2-3", false, 1, 2},     {"", false, -1, -1},    {nullptr, false, -1, -1},
+        {"1m30-2m", true, 90, 120},
+        {"45", true, 45, 45},
+        {"30", true, 30, 30},
+        {"2m", true, 120, 120},
+        {"1m30", true, 90, 90},
+        {"10-1m", true, 10, 60},
+        {"m30", true, 0, 0},
+        {"1-2-3", false, 1, 2},
+        {"", false, -1, -1},
+        {nullptr, false, -1, -1},
+        // Too large for an int: held at the limit, told once per piece, never wrapped.
+        {"40000000m", true, kMax, kMax, 1},
+        {"99999999999", true, kMax, kMax, 1},
+        {"1m99999999999999999999999-5", true, kMax, 5, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
+        eng::LogCapture log;
         int min = -1;
         int max = -1;
         EXPECT_EQ(StringToValueMinMax(c.text, min, max), c.result);
         EXPECT_EQ(min, c.min);
         EXPECT_EQ(max, c.max);
+        EXPECT_EQ(log.lines().size(), c.logLines);
     }
 }
 
