@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/window/SDLGLView.h"
+#include "support/BareGL.h"
 #include "support/Figure.h"
 
 #include <GLES2/gl2.h>
@@ -22,27 +23,6 @@ namespace {
 constexpr int kSprites = 50;
 constexpr float kSize = 256.f;
 
-const char* kVertex = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-uniform mat4 u_projection;
-varying vec2 v_texCoord;
-void main() { gl_Position = u_projection * vec4(a_position, 0.0, 1.0); v_texCoord = a_texCoord; }
-)";
-const char* kFragment = R"(
-precision mediump float;
-varying vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
-)";
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 Vec2 placeOf(int i) {
     // Spread over the frame, overlapping as a busy scene does.
     return {static_cast<float>((i * 97) % 512), static_cast<float>((i * 181) % 900)};
@@ -53,16 +33,7 @@ struct BareLoop {
 
     void init(GLuint pictureTexture) {
         texture = pictureTexture;
-        program = glCreateProgram();
-        glAttachShader(program, compile(GL_VERTEX_SHADER, kVertex));
-        glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragment));
-        glBindAttribLocation(program, 0, "a_position");
-        glBindAttribLocation(program, 1, "a_texCoord");
-        glLinkProgram(program);
-        glUseProgram(program);
-        const Mat4 projection = Mat4::ortho(0.f, 640.f, 0.f, 1136.f);
-        glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
-        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+        program = tovo::bench::createBareTexturedProgram();
         std::vector<float> data;
         for (int i = 0; i < kSprites; ++i) {
             const Vec2 p = placeOf(i);
@@ -82,16 +53,8 @@ struct BareLoop {
         glViewport(0, 0, 640, 1136);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(program);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
+        tovo::bench::bindBareQuads(program, buffer, texture);
         glDisableVertexAttribArray(2);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         for (int i = 0; i < kSprites; ++i) glDrawArrays(GL_TRIANGLES, i * 6, 6);
         glFinish();
     }
@@ -100,16 +63,8 @@ struct BareLoop {
 }  // namespace
 
 int main() {
-    ::setenv("LP_NUM_THREADS", "2", 0);
     LogCapture quiet;
-    SDLGLView* view = SDLGLView::createHeadless("bench", Size(640.f, 1136.f));
-    if (!view) {
-        std::fprintf(stderr, "frame-50-sprites: no GL context\n");
-        return 1;
-    }
-    Director* director = Director::getInstance();
-    view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
-    director->setOpenGLView(view);
+    if (!tovo::bench::openHeadlessBenchView("frame-50-sprites")) return 1;
 
     // A soft disc: opaque in the middle, fading to transparent at the rim.
     Image image;

@@ -8,6 +8,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/window/SDLGLView.h"
 #include "helpers/svh-utils/HitDetectHelper.h"
+#include "support/BareGL.h"
 #include "support/Figure.h"
 
 #include <GLES2/gl2.h>
@@ -19,27 +20,6 @@ using namespace eng;
 
 namespace {
 
-const char* kVertex = R"(
-attribute vec2 a_position;
-attribute vec2 a_texCoord;
-uniform mat4 u_projection;
-varying vec2 v_texCoord;
-void main() { gl_Position = u_projection * vec4(a_position, 0.0, 1.0); v_texCoord = a_texCoord; }
-)";
-const char* kFragment = R"(
-precision mediump float;
-varying vec2 v_texCoord;
-uniform sampler2D u_texture;
-void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }
-)";
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
 // The least GL work that answers the same question as one hit test.
 struct Floor {
     GLuint program = 0, buffer = 0, fbo = 0, target = 0, texture = 0;
@@ -49,16 +29,7 @@ struct Floor {
         texture = pictureTexture;
         width = screenWidth;
         height = screenHeight;
-        program = glCreateProgram();
-        glAttachShader(program, compile(GL_VERTEX_SHADER, kVertex));
-        glAttachShader(program, compile(GL_FRAGMENT_SHADER, kFragment));
-        glBindAttribLocation(program, 0, "a_position");
-        glBindAttribLocation(program, 1, "a_texCoord");
-        glLinkProgram(program);
-        glUseProgram(program);
-        const Mat4 projection = Mat4::ortho(0.f, 640.f, 0.f, 1136.f);
-        glUniformMatrix4fv(glGetUniformLocation(program, "u_projection"), 1, GL_FALSE, projection.m);
-        glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+        program = tovo::bench::createBareTexturedProgram();
         const float quad[] = {x, y, 0, 1, x + size, y,        1, 1, x + size, y + size, 1, 0,
                               x, y, 0, 1, x + size, y + size, 1, 0, x,        y + size, 0, 0};
         glGenBuffers(1, &buffer);
@@ -78,15 +49,7 @@ struct Floor {
         glViewport(0, 0, width, height);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(program);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<const void*>(8));
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        tovo::bench::bindBareQuads(program, buffer, texture);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
@@ -99,16 +62,8 @@ struct Floor {
 }  // namespace
 
 int main() {
-    ::setenv("LP_NUM_THREADS", "2", 0);
     LogCapture quiet;
-    SDLGLView* view = SDLGLView::createHeadless("bench", Size(640.f, 1136.f));
-    if (!view) {
-        std::fprintf(stderr, "pixel-hit-test: no GL context\n");
-        return 1;
-    }
-    Director* director = Director::getInstance();
-    view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
-    director->setOpenGLView(view);
+    if (!tovo::bench::openHeadlessBenchView("pixel-hit-test")) return 1;
     GLFrameRenderer::install();
 
     // A 128x128 picture: opaque left half, transparent right half.
