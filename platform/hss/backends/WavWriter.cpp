@@ -29,6 +29,8 @@ bool WavWriter::open(const std::string& path, unsigned frequency, unsigned chann
         eng::engineLog("hss: cannot write the capture file %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
+    // Unbuffered: each append is one frame's block, and a failed write is then seen by the append that made it.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
     m_path = path;
     m_frequency = frequency;
     m_channels = channels;
@@ -62,11 +64,13 @@ void WavWriter::writeHeader() {
 
 void WavWriter::append(const int16_t* samples, size_t count) {
     if (m_file == nullptr || count == 0) return;
-    if (std::fwrite(samples, sizeof(int16_t), count, m_file) != count && !m_failed) {
+    const size_t written = std::fwrite(samples, sizeof(int16_t), count, m_file);
+    if (written != count && !m_failed) {
         m_failed = true;
         eng::engineLog("hss: writing the capture file %s failed: %s", m_path.c_str(), std::strerror(errno));
     }
-    m_dataBytes += count * sizeof(int16_t);
+    // The header states only what reached the file, so a failed write never claims audio that is missing.
+    m_dataBytes += written * sizeof(int16_t);
 }
 
 void WavWriter::flush() {
