@@ -11,26 +11,11 @@
 #include <functional>
 
 using namespace eng;
-using tovo::test::CoreTest;
+using tovo::test::RunningSceneTest;
 
 namespace {
 
-class ActionTest : public CoreTest {
-protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        m_scene = Scene::create();
-        runScene(m_scene);
-    }
-    Node* node() {
-        auto* n = Node::create();
-        m_scene->addChild(n);
-        return n;
-    }
-    uint64_t frame() const { return director()->getTotalFrames() - 1; }
-
-    Scene* m_scene = nullptr;
-};
+class ActionTest : public RunningSceneTest {};
 
 }  // namespace
 

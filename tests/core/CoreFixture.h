@@ -116,4 +116,24 @@ protected:
     Journal journal;
 };
 
+// A running scene from the first frame on, with running nodes made on demand.
+class RunningSceneTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        m_scene = eng::Scene::create();
+        runScene(m_scene);
+    }
+    // A running node in the scene.
+    eng::Node* node() {
+        auto* n = eng::Node::create();
+        m_scene->addChild(n);
+        return n;
+    }
+    // Frames since the scene started.
+    uint64_t frame() const { return director()->getTotalFrames() - 1; }
+
+    eng::Scene* m_scene = nullptr;
+};
+
 }  // namespace tovo::test

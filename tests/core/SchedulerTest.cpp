@@ -6,27 +6,11 @@
 #include "engine/core/Scheduler.h"
 
 using namespace eng;
-using tovo::test::CoreTest;
+using tovo::test::RunningSceneTest;
 
 namespace {
 
-class SchedulerTest : public CoreTest {
-protected:
-    void SetUp() override {
-        CoreTest::SetUp();
-        m_scene = Scene::create();
-        runScene(m_scene);
-    }
-    // A running node in the scene.
-    Node* node() {
-        auto* n = Node::create();
-        m_scene->addChild(n);
-        return n;
-    }
-    uint64_t frame() const { return director()->getTotalFrames() - 1; }  // frames since the scene started
-
-    Scene* m_scene = nullptr;
-};
+class SchedulerTest : public RunningSceneTest {};
 
 }  // namespace
 

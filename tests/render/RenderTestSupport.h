@@ -15,6 +15,13 @@
 
 namespace tovo::test {
 
+inline constexpr eng::Color4B kRed{255, 0, 0, 255};
+inline constexpr eng::Color4B kGreen{0, 255, 0, 255};
+inline constexpr eng::Color4B kBlue{0, 0, 255, 255};
+inline constexpr eng::Color4B kWhite{255, 255, 255, 255};
+inline constexpr eng::Color4B kBlack{0, 0, 0, 255};
+inline constexpr eng::Color4B kClear{0, 0, 0, 0};
+
 // A picture whose left half is `left` and right half `right`.
 eng::Image splitImage(int width, int height, eng::Color4B left, eng::Color4B right);
 // An independent decoder's view of PNG bytes (stb_image), rows top to bottom.

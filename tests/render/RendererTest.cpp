@@ -17,15 +17,10 @@
 #include <functional>
 
 using namespace eng;
-using tovo::test::GLTest;
+using namespace tovo::test;
 
 namespace {
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
 
 // Equal within 2 per channel (rounding of blending).
 bool near(Color4B a, Color4B b) {

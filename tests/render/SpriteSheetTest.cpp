@@ -8,16 +8,10 @@
 #include "engine/render/SpriteFrameCache.h"
 
 using namespace eng;
-using tovo::test::GLTest;
+using namespace tovo::test;
 
 namespace {
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
-constexpr Color4B kClear{0, 0, 0, 0};
 
 // A 20x10 "flag" (top left red, top right green, bottom left blue, bottom right white; px from the
 // left, py from the top).
