@@ -28,6 +28,13 @@ function(tovo_test name)
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()
+    # The thread-sanitizer run builds only these (scripts/test: --target tovo_threaded_tests).
+    if("threads" IN_LIST ARG_LABELS)
+        if(NOT TARGET tovo_threaded_tests)
+            add_custom_target(tovo_threaded_tests)
+        endif()
+        add_dependencies(tovo_threaded_tests ${name})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
