@@ -67,11 +67,13 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-Event::Event(std::string_view kind) : m_active(enabled()) {
-    if (!m_active) return;
+Event::Event(std::string_view kind) : m_active(false) {
     double t = 0.0;
     {
+        // One look under the lock decides whether anyone listens and reads the clock.
         std::lock_guard lock(g_mutex);
+        m_active = g_file != nullptr || g_capture != nullptr;
+        if (!m_active) return;
         if (g_clock) t = g_clock();
     }
     char buf[48];
