@@ -9,3 +9,8 @@ if(TOVO_SANITIZE)
     add_compile_options(-fsanitize=${_tovo_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=${_tovo_san})
 endif()
+if("address" IN_LIST TOVO_SANITIZE)
+    # Every executable gets the sanitizer defaults (cmake/SanitizerOptions.cpp); libraries do not.
+    target_sources(tovo_warnings INTERFACE
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp>)
+endif()

@@ -19,13 +19,15 @@
 // - clock fakes preloaded by tests (libfaketime) come before the sanitizer's runtime;
 // - the leak check's scan of thread-local storage faults on the VM's threads, and the VM keeps its
 //   own allocations where the scan cannot see them, so those are not reported as leaks; neither is
-//   the dynamic loader's list it keeps after closing a library that stays loaded.
+//   the dynamic loader's list it keeps after closing a library that stays loaded;
+// - intercept_tls_get_addr=0 as in every executable of the build (cmake/SanitizerOptions.cpp, whose weak
+//   defaults these replace).
 extern "C" const char* __asan_default_options() {
     return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1:"
-           "verify_asan_link_order=0";
+           "verify_asan_link_order=0:intercept_tls_get_addr=0";
 }
 extern "C" const char* __lsan_default_options() {
-    return "use_tls=0";
+    return "use_tls=0:intercept_tls_get_addr=0";
 }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:/lib/jvm/\nleak:_dl_map_object_deps\n";
