@@ -4,12 +4,14 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <type_traits>
 
 #include "engine/base/Log.h"
+#include "helpers/DataProvider/TransferRules.h"
 #include "helpers/svh-utils/UtilsGeneric.h"
 
 namespace {
@@ -21,21 +23,6 @@ constexpr const char* kAllowedProtocols = "http,https";
 
 static_assert(std::is_same_v<curl_off_t, int64_t>, "TransferInfo must match the library's callback type");
 
-// Whether the finished transfer counts as a success (see the rules in OnRun).
-bool TransferSucceeded(CURLcode result, bool codeRead, long responseCode, bool writeError) {
-    if (!codeRead) {
-        return false;
-    }
-    if (result != CURLE_OK) {
-        // The server refusing the range past a complete partial file means there is nothing left to get.
-        return result == CURLE_RANGE_ERROR && responseCode == 416;
-    }
-    if (writeError) {
-        return false;
-    }
-    return responseCode == 200 || responseCode == 206 || responseCode == 416;
-}
-
 }  // namespace
 
 bool DownloadTask::OpenLocalFile() {
@@ -44,10 +31,17 @@ bool DownloadTask::OpenLocalFile() {
         if (FILE* partial = std::fopen(m_path.c_str(), "rb")) {
             if (std::fseek(partial, 0, SEEK_END) == 0) {
                 const long size = std::ftell(partial);
-                m_resumeOffset = size > 0 ? static_cast<unsigned>(size) : 0;
+                if (size >= 0 && static_cast<unsigned long>(size) <= UINT_MAX) {
+                    m_resumeOffset = static_cast<unsigned>(size);
+                    mode = "ab";
+                } else {
+                    // The offset is kept in 32 bits: a larger partial file could only resume at a wrong
+                    // place, so the download starts over.
+                    eng::engineLog("Download %s: partial file %s too large to resume, starting over",
+                                   m_url.c_str(), m_path.c_str());
+                }
             }
             std::fclose(partial);
-            mode = "ab";
         }
     }
     m_file = std::fopen(m_path.c_str(), mode);
@@ -74,8 +68,19 @@ void DownloadTask::OnRun() {
     curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_connectTimeout));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    // Without the scheme restriction a URL could read or write local files: no transfer then.
+    if (curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) != CURLE_OK) {
+        eng::engineLog("Download %s: the transfer library cannot restrict schemes to %s", m_url.c_str(),
+                       kAllowedProtocols);
+        m_status = kStatusHandleFailed;
+        curl_easy_cleanup(curl);
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
+        return;
+    }
     curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     // The transfer callback runs for memory downloads too, for the stall watch; it reports no progress.
@@ -104,7 +109,7 @@ void DownloadTask::OnRun() {
     const CURLcode result = curl_easy_perform(curl);
     long responseCode = 0;
     const bool codeRead = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK;
-    const bool succeeded = TransferSucceeded(result, codeRead, responseCode, m_writeError);
+    const bool succeeded = transfer_rules::TransferSucceeded(result, codeRead, responseCode, m_writeError);
 
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);

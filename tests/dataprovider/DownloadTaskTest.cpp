@@ -81,7 +81,7 @@ TEST_F(DownloadTaskTest, EachOutcomeHasItsStatusAndFileOnDisk) {
          m_body},
         {"resume of a complete file: nginx answers 416", m_nginx.url("data.bin"), m_body, true, 1, m_body},
         {"416 naming the size leaves the file alone", m_faults.url("/416"), m_body, true, 1, m_body},
-        {"416 without a range reads as a range error", m_faults.url("/416-bare"), m_body, true, 1, m_body},
+        {"416 without a range leaves the file alone", m_faults.url("/416-bare"), m_body, true, 1, m_body},
         {"fresh 404 keeps what it wrote", m_faults.url("/missing"), std::nullopt, false, 4,
          FaultServer::kErrorPage},
         {"resumed 404 deletes the partial file", m_nginx.url("missing.bin"), firstPart, true, 4,
@@ -142,6 +142,22 @@ TEST_F(DownloadTaskTest, ResumeCountsTheBytesOnDiskAsDone) {
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
 }
 
+TEST_F(DownloadTaskTest, APartialFileBeyondTheResumeOffsetsRangeStartsOver) {
+    // The resume offset is kept in 32 bits: a larger partial file (sparse here) must not resume at a
+    // wrapped offset and append to itself.
+    const std::string path = m_temp.file("huge.bin");
+    writeFile(path, "");
+    std::filesystem::resize_file(path, (std::uintmax_t{1} << 32) + 1000);
+    eng::LogCapture log;
+    const DownloadRecord record = runDownload(m_provider, m_nginx.url("data.bin"), path.c_str(), true);
+    ASSERT_TRUE(record.finished);
+    EXPECT_EQ(record.finalStatus, 1);
+    EXPECT_EQ(record.resumeOffset, 0u);
+    ASSERT_EQ(std::filesystem::file_size(path), m_body.size());
+    EXPECT_EQ(TempDir::read(path), m_body);
+    EXPECT_TRUE(log.contains("too large to resume"));
+}
+
 TEST_F(DownloadTaskTest, MemoryDownloadsKeepTheBodyAndReportNoProgress) {
     const DownloadRecord found = runDownload(m_provider, m_nginx.url("data.bin"), nullptr, false);
     ASSERT_TRUE(found.finished);
@@ -196,6 +212,7 @@ TEST_F(DownloadTaskTest, OnlyHttpAndHttpsAreFetched) {
         std::string url;
     } cases[] = {
         {"file address", "file://" + secret},
+        // Redirects are not followed today; this stands guard should they ever be.
         {"redirect to a file address", m_faults.url("/redirect?file://" + secret)},
     };
     for (const auto& c : cases) {
