@@ -239,7 +239,7 @@ public:
             m_changed.notify_all();
             m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_mainStopping; });
             lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the main thread reaches its stop
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));  // the main thread reaches its stop
         }
         SoundFX_HSS::stopFX(handle);
     }
