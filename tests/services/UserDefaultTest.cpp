@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
@@ -85,7 +91,157 @@ TEST_F(UserDefaultTest, CorruptFilesAreMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_TRUE(store->flush());
         EXPECT_TRUE(open()->getBoolForKey("ok"));
         std::filesystem::remove(path);
+        std::filesystem::remove(path + ".corrupt");
     }
+}
+
+TEST_F(UserDefaultTest, EachCorruptFileIsKeptUnderItsOwnName) {
+    const std::string asides[] = {path + ".corrupt", path + ".corrupt.1", path + ".corrupt.2"};
+    for (int i = 0; i < 3; ++i) {
+        dir.write("UserDefault.json", "broken " + std::to_string(i));
+        eng::LogCapture log;
+        open();
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.count("moved aside to " + asides[i]), 1u);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tovo::test::TempDir::read(asides[i]), "broken " + std::to_string(i));
+    // Once every numbered name is taken, the newest damage replaces the last copy.
+    for (int n = 3; n <= 99; ++n) dir.write("UserDefault.json.corrupt." + std::to_string(n), "old");
+    dir.write("UserDefault.json", "broken last");
+    open();
+    EXPECT_EQ(tovo::test::TempDir::read(path + ".corrupt.99"), "broken last");
+    EXPECT_EQ(tovo::test::TempDir::read(path + ".corrupt.98"), "old");
+    EXPECT_FALSE(std::filesystem::exists(path + ".corrupt.100"));
+}
+
+// A file that is there but cannot be read goes aside like a corrupt one, so the first flush cannot
+// replace what it holds. Both cases fail for root too.
+TEST_F(UserDefaultTest, UnreadableFilesAreMovedAsideAndTheStoreStartsEmpty) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool(const std::string& aside)> kept;
+    };
+    const Case cases[] = {
+        {"a directory (the read fails)", [&] { dir.write("UserDefault.json/inside", "kept"); },
+         [](const std::string& aside) { return tovo::test::TempDir::read(aside + "/inside") == "kept"; }},
+        {"a symlink loop (the open fails)", [&] { fs::create_symlink("UserDefault.json", path); },
+         [](const std::string& aside) { return fs::is_symlink(fs::symlink_status(aside)); }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        eng::LogCapture log;
+        auto* store = open();
+        EXPECT_EQ(log.lines().size(), 1u) << c.what;
+        EXPECT_EQ(log.count("cannot read"), 1u) << c.what;
+        EXPECT_TRUE(c.kept(path + ".corrupt")) << c.what;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.what;
+        store->setBoolForKey("ok", true);
+        EXPECT_TRUE(store->flush()) << c.what;
+        EXPECT_TRUE(open()->getBoolForKey("ok")) << c.what;
+        fs::remove(path);
+        fs::remove_all(path + ".corrupt");
+    }
+}
+
+TEST_F(UserDefaultTest, AFileThatCannotBeMovedAsideIsNeverReplaced) {
+    namespace fs = std::filesystem;
+    // Every aside name (NAME.corrupt...) is longer than a file name may be, so moving it aside fails even
+    // for root, while NAME.tmp still fits.
+    const std::string name = std::string(245, 'u') + ".json";
+    path = dir.file(name);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> intact;
+    };
+    const std::string corrupt = "{\"format\":\"tovosport-user-defaults\",\"values\":{\"a\":";
+    const Case cases[] = {
+        {"corrupt", [&] { dir.write(name, corrupt); },
+         [&] { return tovo::test::TempDir::read(path) == corrupt; }},
+        {"unreadable", [&] { fs::create_symlink(name, path); },
+         [&] { return fs::is_symlink(fs::symlink_status(path)); }},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        eng::LogCapture log;
+        auto* store = open();
+        EXPECT_EQ(log.lines().size(), 1u) << c.what;
+        EXPECT_EQ(log.count("could not move it aside"), 1u) << c.what;
+        store->setBoolForKey("ok", true);
+        log.clear();
+        EXPECT_FALSE(store->flush()) << c.what;
+        EXPECT_EQ(log.lines().size(), 1u) << c.what;
+        EXPECT_TRUE(store->isDirty()) << c.what;
+        EXPECT_TRUE(c.intact()) << c.what;
+        EXPECT_FALSE(fs::exists(path + ".tmp")) << c.what;
+        eng::UserDefault::setFilePath(dir.file("unused.json"));  // the flush on the way out is refused too
+        EXPECT_TRUE(c.intact()) << c.what;
+        fs::remove(path);
+    }
+}
+
+TEST_F(UserDefaultTest, ValuesTheFileCannotHoldAreRefusedAndTheFileStaysReadable) {
+    auto* store = open();
+    store->setFloatForKey("volume", 0.5f);
+    store->setStringForKey("name", "Anna");
+    ASSERT_TRUE(store->flush());
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Refused {
+        const char* key;  // as the log line names it
+        std::function<void()> write;
+    };
+    const Refused refused[] = {
+        {"volume", [&] { store->setFloatForKey("volume", std::numeric_limits<float>::quiet_NaN()); }},
+        {"volume", [&] { store->setFloatForKey("volume", -inf); }},
+        {"ratio", [&] { store->setDoubleForKey("ratio", nan); }},
+        {"ratio", [&] { store->setDoubleForKey("ratio", std::numeric_limits<double>::infinity()); }},
+        {"name", [&] { store->setStringForKey("name", "\xff"); }},
+        {"name", [&] { store->setStringForKey("name", "Ann\xc3"); }},        // truncated sequence
+        {"name", [&] { store->setStringForKey("name", "\xed\xa0\x80"); }},  // encoded surrogate
+        {"\\xc0\\xaf", [&] { store->setIntegerForKey("\xc0\xaf", 1); }},  // overlong key
+    };
+    for (const auto& r : refused) {
+        eng::LogCapture log;
+        r.write();
+        EXPECT_EQ(log.lines().size(), 1u) << r.key;
+        EXPECT_EQ(log.count("'" + std::string(r.key) + "'"), 1u) << r.key;
+    }
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_EQ(store->getFloatForKey("volume"), 0.5f);
+    EXPECT_EQ(store->getStringForKey("name"), "Anna");
+    EXPECT_FALSE(store->hasKey("ratio"));
+
+    store->setIntegerForKey("after", 1);
+    ASSERT_TRUE(store->flush());
+    eng::LogCapture log;
+    store = open();
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(store->getFloatForKey("volume"), 0.5f);
+    EXPECT_EQ(store->getStringForKey("name"), "Anna");
+    EXPECT_EQ(store->getIntegerForKey("after"), 1);
+    EXPECT_FALSE(store->hasKey("ratio"));
+    EXPECT_FALSE(store->hasKey("\xc0\xaf"));
+}
+
+TEST_F(UserDefaultTest, UnflushedWritesAreFlushedAtExit) {
+    std::fflush(stdout);  // the child must not print the parent's buffered output again
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        eng::UserDefault::setFilePath(path);
+        eng::UserDefault::getInstance()->setStringForKey("k", "v");
+        std::exit(0);  // a normal exit: atexit handlers run
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(open()->getStringForKey("k"), "v");
 }
 
 TEST_F(UserDefaultTest, FailedFlushKeepsTheOldFileAndTheChanges) {

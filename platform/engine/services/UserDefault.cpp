@@ -7,10 +7,12 @@
 #include "engine/services/UserDefault.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kFormatName = "tovosport-user-defaults";
+// Damaged files are kept as FILE.corrupt, FILE.corrupt.1 ... FILE.corrupt.99 (the last one is reused).
+constexpr int kLastAsideNumber = 99;
 
 std::unique_ptr<UserDefault>& instanceSlot() {
     static std::unique_ptr<UserDefault> instance;
@@ -138,6 +142,51 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The name a damaged file at `path` is moved to: the first of FILE.corrupt, FILE.corrupt.1, ... that is
+// free, else the last.
+std::string asideName(const std::string& path) {
+    std::string name = path + ".corrupt";
+    struct stat st;
+    for (int n = 1; n <= kLastAsideNumber && ::lstat(name.c_str(), &st) == 0; ++n)
+        name = path + ".corrupt." + std::to_string(n);
+    return name;
+}
+
+// Why the file could not hold this entry, or nullptr when it can: JSON has no NaN or infinity, and its
+// parser takes only valid UTF-8.
+const char* unstorable(std::string_view key, const UserDefault::Value& value) {
+    if (!simdjson::validate_utf8(key)) return "the key is not valid UTF-8";
+    return std::visit(
+        [](const auto& v) -> const char* {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_floating_point_v<T>) {
+                return std::isfinite(v) ? nullptr : "not a finite number";
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return simdjson::validate_utf8(v) ? nullptr : "not valid UTF-8";
+            } else {
+                return nullptr;
+            }
+        },
+        value);
+}
+
+// A key as a log line can show it: when it is not valid UTF-8, every non-ASCII byte as \xNN.
+std::string printableKey(std::string_view key) {
+    if (simdjson::validate_utf8(key)) return std::string(key);
+    std::string out;
+    for (const char ch : key) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
 std::string directoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
@@ -174,14 +223,20 @@ UserDefault::UserDefault(std::string path) : m_path(std::move(path)) { load(); }
 void UserDefault::load() {
     FILE* f = std::fopen(m_path.c_str(), "rb");
     if (f == nullptr) {
-        if (errno != ENOENT) engineLog("UserDefault: cannot read '%s': %s", m_path.c_str(), std::strerror(errno));
+        if (errno != ENOENT) setAside("cannot read '" + m_path + "' (" + std::strerror(errno) + ")");
         return;
     }
     std::string text;
     char buffer[16 * 1024];
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    const bool readFailed = std::ferror(f) != 0;
+    const int readErrno = errno;
     std::fclose(f);
+    if (readFailed) {
+        setAside("cannot read '" + m_path + "' (" + std::strerror(readErrno) + ")");
+        return;
+    }
 
     std::string why;
     std::map<std::string, Value> values;
@@ -189,11 +244,20 @@ void UserDefault::load() {
         m_values = std::move(values);
         return;
     }
-    // Keep the damaged file for inspection instead of overwriting it at the next flush.
-    const std::string aside = m_path + ".corrupt";
-    const bool moved = std::rename(m_path.c_str(), aside.c_str()) == 0;
-    engineLog("UserDefault: '%s' is corrupt (%s); %s, starting empty", m_path.c_str(), why.c_str(),
-              moved ? ("moved aside to " + aside).c_str() : "could not move it aside");
+    setAside("'" + m_path + "' is corrupt (" + why + ")");
+}
+
+void UserDefault::setAside(const std::string& problem) {
+    // Keep what the file holds instead of overwriting it at the next flush; the store starts empty.
+    const std::string aside = asideName(m_path);
+    if (std::rename(m_path.c_str(), aside.c_str()) == 0) {
+        engineLog("UserDefault: %s; moved aside to %s, starting empty", problem.c_str(), aside.c_str());
+        return;
+    }
+    m_keepFile = true;
+    engineLog("UserDefault: %s; could not move it aside to %s (%s), starting empty and keeping the file: "
+              "changes will not be saved",
+              problem.c_str(), aside.c_str(), std::strerror(errno));
 }
 
 template <class T>
@@ -228,6 +292,10 @@ void UserDefault::set(const char* key, Value value) {
         ENG_ASSERT_LOG();
         return;
     }
+    if (const char* why = unstorable(key, value)) {
+        engineLog("UserDefault: refused the value for '%s': %s", printableKey(key).c_str(), why);
+        return;
+    }
     auto [it, inserted] = m_values.try_emplace(key, value);
     if (!inserted) {
         if (it->second == value) return;
@@ -255,6 +323,11 @@ void UserDefault::deleteValueForKey(const char* key) {
 
 bool UserDefault::flush() {
     if (!m_dirty) return true;
+    if (m_keepFile) {
+        engineLog("UserDefault: not saving '%s': the file there could be neither read nor moved aside",
+                  m_path.c_str());
+        return false;
+    }
     const std::string bytes = serialise(m_values);
     const std::string temp = m_path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

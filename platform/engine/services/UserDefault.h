@@ -1,6 +1,7 @@
 // The user-defaults store: typed values by string key, persisted in one file.
-// The file is replaced atomically on flush (temporary file, fsync, rename). A corrupt file is logged,
-// moved aside as FILE.corrupt, and the store starts empty. Main thread only.
+// The file is replaced atomically on flush (temporary file, fsync, rename). A corrupt or unreadable file
+// is logged, moved aside as FILE.corrupt (FILE.corrupt.1 ... .99 when that is taken), and the store
+// starts empty; one that cannot be moved aside is never replaced. Main thread only.
 #pragma once
 
 #include <map>
@@ -24,6 +25,8 @@ public:
     double getDoubleForKey(const char* key, double defaultValue = 0.0) const;
     std::string getStringForKey(const char* key, const std::string& defaultValue = "") const;
 
+    // Setters refuse (one log line; the key keeps its value) what the file could not hold: a key or
+    // string that is not valid UTF-8, a float or double that is NaN or infinite.
     void setBoolForKey(const char* key, bool value);
     void setIntegerForKey(const char* key, int value);
     void setFloatForKey(const char* key, float value);
@@ -33,8 +36,9 @@ public:
     bool hasKey(const char* key) const;
     void deleteValueForKey(const char* key);
 
-    // Writes pending changes to the file; does nothing when nothing changed. False on an I/O error
-    // (logged; the old file stays intact).
+    // Writes pending changes to the file; does nothing when nothing changed. False on an I/O error, or
+    // when the file found at load could be neither read nor moved aside (logged; the old file stays
+    // intact).
     bool flush();
     bool isDirty() const { return m_dirty; }
 
@@ -43,6 +47,8 @@ public:
 private:
     explicit UserDefault(std::string path);
     void load();
+    // Moves a file that could not be loaded out of the way of the next flush; `problem` says why.
+    void setAside(const std::string& problem);
     template <class T>
     T get(const char* key, T defaultValue) const;
     void set(const char* key, Value value);
@@ -50,6 +56,8 @@ private:
     std::string m_path;
     std::map<std::string, Value> m_values;
     bool m_dirty = false;
+    // The file at m_path could not be loaded nor moved aside: flush must not replace it.
+    bool m_keepFile = false;
 };
 
 }  // namespace eng
