@@ -92,6 +92,28 @@ TEST_F(Tracks, NonLoopingCompletesOnceAndHoldsItsLastPose) {
     EXPECT_FLOAT_EQ(m_skeleton.findBone("arm")->getScaleX(), 4.f);
 }
 
+TEST_F(Tracks, ZeroDurationEntryCompletesOnce) {
+    // Keyed only at time 0, as a held pose is; the event there fires once, before the completion.
+    Animation pose;
+    pose.name = "pose";
+    pose.events.push_back(m_data->findAnimation("idle")->events.front());
+    pose.events.back().time = 0.f;
+    pose.events.back().animationName = &pose.name;
+    for (const bool followed : {false, true}) {
+        m_state.clearTracks();
+        take();
+        m_frame = 0;
+        TrackEntry* e = m_state.setAnimation(0, pose, false);
+        if (followed) m_state.addAnimation(0, "jump", false, 0.f);
+        frames(20);
+        Lines expected{"f1 event 0 p-1 1 0.0 'voice'", "f1 complete 0 pose 1"};
+        if (followed) expected.push_back("f1 end 0 pose");
+        EXPECT_EQ(take(), expected) << "followed " << followed;
+        EXPECT_EQ(m_state.getCurrent(0) == e, !followed);
+    }
+    m_state.clearTracks();  // before `pose` goes
+}
+
 TEST_F(Tracks, SettingReplacesAtOnceAndDropsTheQueue) {
     m_state.setAnimation(0, "idle", true);
     TrackEntry* queued = m_state.addAnimation(0, "blink", false, 0.f);
@@ -109,30 +131,47 @@ TEST_F(Tracks, SettingReplacesAtOnceAndDropsTheQueue) {
 TEST_F(Tracks, QueuedEntriesStartAfterTheirPredecessor) {
     struct Case {
         bool firstLoops;
+        int playedFrames;  // frames the first entry plays before the second is queued
         float delay;
         int expectedStartFrame;  // frame in which the queued entry takes over
+        double switchTime;       // the first entry's track time at the switch
+        int firstCompletions;    // completions of the first entry before it ends
     };
     const Case cases[] = {
-        {false, 0.f, 18},    // blink lasts 0.6 s = 18 frames
-        {false, -0.2f, 12},  // starts 0.2 s before the end
-        {false, 0.3f, 9},    // after 0.3 s of the first
-        {true, 0.f, 18},     // a looping first entry gives way after its first pass
+        {false, 0, 0.f, 18, 0.6, 1},    // blink lasts 0.6 s = 18 frames
+        {false, 0, -0.2f, 12, 0.4, 0},  // starts 0.2 s before the end
+        {false, 0, 0.3f, 9, 0.3, 0},    // after 0.3 s of the first
+        {true, 0, 0.f, 18, 0.6, 1},     // a looping first entry gives way after its first pass
+        {true, 40, 0.f, 54, 1.8, 3},    // ... or after the pass under way when queued
     };
     for (const Case& c : cases) {
         m_state.clearTracks();
         take();
         m_frame = 0;
         m_state.setAnimation(0, "blink", c.firstLoops);
+        frames(c.playedFrames);
         TrackEntry* next = m_state.addAnimation(0, "idle", true, c.delay);
         int started = -1;
-        for (int f = 1; f <= 40 && started < 0; ++f) {
+        for (int f = c.playedFrames + 1; f <= 80 && started < 0; ++f) {
             frames(1);
             if (m_state.getCurrent(0) == next) started = f;
         }
-        EXPECT_EQ(started, c.expectedStartFrame) << "delay " << c.delay << " loop " << c.firstLoops;
+        SCOPED_TRACE(::testing::Message()
+                     << "delay " << c.delay << " loop " << c.firstLoops << " played " << c.playedFrames);
+        EXPECT_EQ(started, c.expectedStartFrame);
         // The time left over in the switching frame carries into the new entry.
-        const double switchTime = c.delay > 0 ? c.delay : 0.6 + c.delay;
-        EXPECT_NEAR(next->getTrackTime(), started * kFrame - switchTime, 1e-4);
+        EXPECT_NEAR(next->getTrackTime(), started * kFrame - c.switchTime, 1e-4);
+        // The first entry completes every pass it finishes before the switch, then ends.
+        Lines firstNotices;
+        for (const std::string& line : take()) {
+            if (line.find(" blink") != std::string::npos) firstNotices.push_back(line);
+        }
+        std::string endLine = "f";
+        endLine += std::to_string(started);
+        endLine += " end 0 blink";
+        ASSERT_FALSE(firstNotices.empty());
+        EXPECT_EQ(firstNotices.size(), static_cast<size_t>(c.firstCompletions) + 1);
+        EXPECT_EQ(firstNotices.back(), endLine);
     }
 }
 

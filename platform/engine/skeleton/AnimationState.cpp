@@ -15,6 +15,15 @@ namespace {
 constexpr int kMaxTracks = 64;
 // A huge dt over a short looping animation reports at most this many whole passes per update.
 constexpr long kMaxPassesPerUpdate = 100;
+
+// The track time at which the entry next completes: the end of the pass under way when looping (a
+// zero-duration loop completes on every update), its duration when not (or now, once past it).
+double nextCompletionTime(const TrackEntry& entry) {
+    const double d = entry.getAnimation().getDuration();
+    const double t = entry.getTrackTime();
+    if (!entry.getLoop()) return std::max(d, t);
+    return d > 0.0 ? d * (std::floor(t / d) + 1.0) : t;
+}
 }  // namespace
 
 float TrackEntry::getAnimationTime() const {
@@ -85,9 +94,8 @@ TrackEntry* AnimationState::addAnimation(int trackIndex, const Animation& animat
     }
     TrackEntry* last = m_tracks[track].get();
     while (last->m_next) last = last->m_next.get();
-    entry->m_startAfter = delay > 0.f
-                              ? static_cast<double>(delay)
-                              : std::max(0.0, static_cast<double>(last->m_animation->duration) + delay);
+    entry->m_startAfter = delay > 0.f ? static_cast<double>(delay)
+                                      : std::max(0.0, nextCompletionTime(*last) + static_cast<double>(delay));
     last->m_next = entry;
     return entry.get();
 }
@@ -132,7 +140,6 @@ void AnimationState::disposeQueue(const std::shared_ptr<TrackEntry>& entry) {
 }
 
 void AnimationState::advance(const std::shared_ptr<TrackEntry>& entry, double from, double to) {
-    if (!(to > from)) return;
     const Animation& anim = *entry->m_animation;
     const double d = anim.duration;
     auto noteEvents = [&](double a, double b, bool includeEnd) {
@@ -147,6 +154,7 @@ void AnimationState::advance(const std::shared_ptr<TrackEntry>& entry, double fr
 
     if (!entry->m_loop) {
         if (entry->m_loopCount > 0) return;  // done: holds its last pose
+        // Also when no time passes: a zero-duration entry followed at once still completes as it leaves.
         if (to >= d) {
             noteEvents(from, d, true);
             noteComplete();
@@ -155,6 +163,7 @@ void AnimationState::advance(const std::shared_ptr<TrackEntry>& entry, double fr
         }
         return;
     }
+    if (!(to > from)) return;
     if (d <= 0.0) {
         noteComplete();
         return;
@@ -191,7 +200,7 @@ void AnimationState::updateTrack(size_t track, double dt) {
     for (;;) {
         std::shared_ptr<TrackEntry> next = entry->m_next;
         if (!next || to < next->m_startAfter) {
-            advance(entry, from, to);
+            if (to > from) advance(entry, from, to);  // a frozen entry that stays notes nothing
             entry->m_trackTime = to;
             return;
         }

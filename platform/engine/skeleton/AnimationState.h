@@ -87,8 +87,9 @@ public:
     TrackEntry* setAnimation(int trackIndex, const std::string& name, bool loop);
     TrackEntry* setAnimation(int trackIndex, const Animation& animation, bool loop);
     // Queues an animation after the track's last entry. With `delay` > 0 it starts when that entry has
-    // played `delay` seconds; otherwise when that entry completes its animation, shifted by `delay`. On
-    // an empty track it starts after `delay` seconds (0 at once). Null like setAnimation.
+    // played `delay` seconds; otherwise when that entry next completes its animation (a looping one: the
+    // pass under way), shifted by `delay`. On an empty track it starts after `delay` seconds (0 at once).
+    // Null like setAnimation.
     TrackEntry* addAnimation(int trackIndex, const std::string& name, bool loop, float delay);
     TrackEntry* addAnimation(int trackIndex, const Animation& animation, bool loop, float delay);
 
