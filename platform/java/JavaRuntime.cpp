@@ -60,6 +60,29 @@ std::string executableDir() {
 
 using CreateJavaVMFn = jint (*)(JavaVM**, void**, void*);
 
+// The text of `thrown` (its toString()) on one line, or a placeholder when it cannot be read. Every
+// step is checked and nothing is left pending: a failing toString() must not spoil the caller's log.
+std::string describeThrowable(JNIEnv* env, jthrowable thrown) {
+    std::string text = "(its text could not be read)";
+    jclass cls = env->GetObjectClass(thrown);
+    jmethodID toString = cls != nullptr ? env->GetMethodID(cls, "toString", "()Ljava/lang/String;") : nullptr;
+    jstring str = toString != nullptr && !env->ExceptionCheck()
+                      ? static_cast<jstring>(env->CallObjectMethod(thrown, toString))
+                      : nullptr;
+    const char* chars =
+        str != nullptr && !env->ExceptionCheck() ? env->GetStringUTFChars(str, nullptr) : nullptr;
+    if (chars != nullptr) {
+        text = chars;
+        env->ReleaseStringUTFChars(str, chars);
+        for (char& c : text)
+            if (c == '\n' || c == '\r') c = ' ';
+    }
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (str != nullptr) env->DeleteLocalRef(str);
+    if (cls != nullptr) env->DeleteLocalRef(cls);
+    return text;
+}
+
 // Brings the app's Java part up (com/brevanta/lib/JavaPart.start), as a device does before the app's
 // native code runs. A class path without it (tests of other classes) is fine; a failure is one line.
 void startJavaPart(JNIEnv* env) {
@@ -71,9 +94,11 @@ void startJavaPart(JNIEnv* env) {
     }
     jmethodID start = env->GetStaticMethodID(part, "start", "()V");
     if (start != nullptr) env->CallStaticVoidMethod(part, start);
-    if (env->ExceptionCheck()) {
+    if (jthrowable thrown = env->ExceptionOccurred()) {
         env->ExceptionClear();
-        systemLog(LogPriority::Warn, kTag, "the app's Java part failed to start");
+        const std::string what = describeThrowable(env, thrown);
+        env->DeleteLocalRef(thrown);
+        systemLog(LogPriority::Warn, kTag, "the app's Java part failed to start: %s", what.c_str());
     }
     env->DeleteLocalRef(part);
 }

@@ -1,9 +1,11 @@
 // The launch's reminders through the real VM and the app's Java part: one cancel of everything, then
-// the week's pushes, leaving exactly one week in the pending-reminders file however often it runs.
+// the week's pushes, leaving exactly one week (and nothing pending before) in the pending-reminders
+// file however often it runs.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BridgeFixture.h"
 #include "Classes/LocaManager.h"
@@ -53,30 +55,47 @@ TEST_F(WeeklyRemindersTest, LaunchesLeaveExactlyOneWeekPending) {
          {"NOTIFY_SUN", "NOTIFY_MON", "NOTIFY_TUE", "NOTIFY_WED", "NOTIFY_THU", "NOTIFY_FRI", "NOTIFY_SUT"})
         texts.insert(g_locaMgr->getValue(key));
 
-    eng::trace::Capture trace;
+    // A reminder under an identifier the week never uses: only the launch's cancel of everything
+    // removes it.
+    CNotificationHelper().SchedulePopup("stray", "", "", 3600 * 1000);
+    flushJava();
+    const auto stray = tovo::test::readPendingReminders(m_dir.file("pending-reminders.tsv"));
+    ASSERT_EQ(stray.size(), 1u);
+    ASSERT_EQ(stray[0].id, "stray");
+
+    // Each launch on its own: two on either side of 09:00:00 schedule different counts.
+    struct Launch {
+        std::vector<std::string> cancels, pushes, calls;
+    };
+    const auto launch = [] {
+        eng::trace::Capture trace;
+        ScheduleWeeklyReminders();
+        return Launch{trace.ofKind("notify.cancel"), trace.ofKind("notify.push"), trace.ofKind("java.call")};
+    };
     const int64_t before = static_cast<int64_t>(std::time(nullptr)) * 1000;
-    ScheduleWeeklyReminders();
-    ScheduleWeeklyReminders();  // a second launch replaces the week, it adds nothing
+    const Launch first = launch();
+    const Launch second = launch();  // a second launch replaces the week, it adds nothing
     flushJava();
 
-    const auto cancels = trace.ofKind("notify.cancel");
-    ASSERT_EQ(cancels.size(), 2u);
-    for (const std::string& line : cancels)
-        EXPECT_NE(line.find(R"("id":"ALL","sent":true)"), std::string::npos) << line;
-    const auto pushes = trace.ofKind("notify.push");
-    ASSERT_TRUE(pushes.size() == 12u || pushes.size() == 14u) << pushes.size();
-    for (const std::string& line : pushes) EXPECT_NE(line.find(R"("sent":true)"), std::string::npos) << line;
-    for (const std::string& line : trace.ofKind("java.call"))
-        EXPECT_NE(line.find(R"("ok":true)"), std::string::npos);
+    for (const Launch* l : {&first, &second}) {
+        ASSERT_EQ(l->cancels.size(), 1u);
+        EXPECT_NE(l->cancels[0].find(R"("id":"ALL","sent":true)"), std::string::npos) << l->cancels[0];
+        // Seven days ahead, less today once its 09:00 has passed.
+        ASSERT_TRUE(l->pushes.size() == 6u || l->pushes.size() == 7u) << l->pushes.size();
+        for (const std::string& line : l->pushes)
+            EXPECT_NE(line.find(R"("sent":true)"), std::string::npos) << line;
+        for (const std::string& line : l->calls) EXPECT_NE(line.find(R"("ok":true)"), std::string::npos);
+    }
 
     std::string header;
     const auto pending = tovo::test::readPendingReminders(m_dir.file("pending-reminders.tsv"), &header);
     EXPECT_EQ(header, tovo::test::kPendingRemindersHeader);
-    ASSERT_EQ(pending.size(), pushes.size() / 2);
+    ASSERT_EQ(pending.size(), second.pushes.size());
     const int64_t day = 24 * 3600 * 1000;
     for (size_t i = 0; i < pending.size(); ++i) {
         const auto& r = pending[i];
         SCOPED_TRACE(r.id);
+        EXPECT_NE(r.id, "stray");
         EXPECT_EQ(r.id, r.message + "tovoFitness");
         EXPECT_EQ(r.title, "tovoFitness");
         EXPECT_EQ(r.extra, "");

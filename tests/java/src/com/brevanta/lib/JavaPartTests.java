@@ -1,5 +1,6 @@
 // Tests of the Java part's own logic: the pending-reminders file, the reminder service (replacing,
-// cancelling, falling due, missed reminders) and the desktop notifier's process start.
+// cancelling, falling due, missed reminders), the native entry points' argument checks and the desktop
+// notifier's process start.
 package com.brevanta.lib;
 
 import java.nio.charset.StandardCharsets;
@@ -35,6 +36,7 @@ public final class JavaPartTests {
         try {
             fileTests(t, root.resolve("file"));
             serviceTests(t, root.resolve("service"));
+            handlerTests(t, root.resolve("handler"));
             notifierTests(t, root.resolve("notifier"));
         } finally {
             deleteTree(root);
@@ -148,6 +150,30 @@ public final class JavaPartTests {
             s.flush();
             Check.equal(1, s.pending().size());
             s.close();
+        });
+    }
+
+    static void handlerTests(Check t, Path dir) {
+        final int hour = 3_600_000;
+        t.test("handler: missing identifiers and negative delays refused, null texts kept as empty", () -> {
+            NotifyHandler.setDataDir(dir.toString());
+            try {
+                NotifyHandler.PushNotification(hour, "kept", "m", "t", "e");
+                NotifyHandler.PushNotification(hour, null, "m", "t", "");
+                NotifyHandler.PushNotification(hour, "", "m", "t", "");
+                NotifyHandler.PushNotification(-1, "negative", "m", "t", "");
+                NotifyHandler.PushNotification(2 * hour, "nulls", null, null, null);
+                NotifyHandler.CancelNotification(null);  // refused, not taken for "ALL"
+                NotifyHandler.CancelNotification("");
+                NotifyHandler.flush();
+                final List<Reminder> pending = new PendingReminderFile(Path.of(NotifyHandler.pendingFile())).load();
+                Check.equal(List.of("kept", "nulls"), pending.stream().map(Reminder::id).toList());
+                final Reminder kept = pending.get(0), nulls = pending.get(1);
+                Check.equal(List.of("m", "t", "e"), List.of(kept.message(), kept.title(), kept.extra()));
+                Check.equal(List.of("", "", ""), List.of(nulls.message(), nulls.title(), nulls.extra()));
+            } finally {
+                NotifyHandler.setDataDir(null);
+            }
         });
     }
 
