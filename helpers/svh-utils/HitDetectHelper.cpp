@@ -78,11 +78,14 @@ void HitDetectHelper::HitDetectHelperNode::setPixelPoint(const Vec2& point) {
 namespace {
 
 // A stand-alone copy of a batched picture: the batch draws its children itself, so the picture cannot
-// be drawn alone. Beside the texture rectangle, rotated flag and content size, the copy takes what the
-// answer depends on: scale, flips, visibility, displayed opacity and colour, blending.
+// be drawn alone. The copy shows the same sprite frame (keeping a trimmed frame's offset) or else the
+// same texture rectangle and rotated flag; it takes the content size and what the answer depends on:
+// scale, flips, visibility, displayed opacity and colour, blending.
 Sprite* standAloneCopy(Sprite* sprite) {
-    Sprite* copy = Sprite::createWithTexture(sprite->getTexture(), sprite->getTextureRect(),
-                                             sprite->isTextureRectRotated());
+    Sprite* copy = sprite->getSpriteFrame()
+                       ? Sprite::createWithSpriteFrame(sprite->getSpriteFrame())
+                       : Sprite::createWithTexture(sprite->getTexture(), sprite->getTextureRect(),
+                                                   sprite->isTextureRectRotated());
     copy->setContentSize(sprite->getContentSize());
     copy->setScale(sprite->getScaleX(), sprite->getScaleY());
     copy->setFlippedX(sprite->isFlippedX());

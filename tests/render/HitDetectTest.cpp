@@ -117,6 +117,26 @@ TEST_F(HitDetectTest, PicturesInABatchAreTestedThroughAStandAloneCopy) {
     EXPECT_FALSE(HitDetectHelper::hitTest(sprite, Vec2(10, 20)));
     EXPECT_EQ(sprite->getPosition(), Vec2(100.f, 100.f));
     EXPECT_EQ(sprite->getRotation(), 30.f);
+
+    // A trimmed sheet frame: an opaque 8x8 stored square whose centre lies at (12, 12) of its 16x16
+    // picture. The copy must draw the square where the trim puts it, not at the lower-left.
+    SpriteFrame* trimmed = SpriteFrame::create(batch->getTexture(), Rect(0.f, 0.f, 8.f, 8.f), false,
+                                               Vec2(4.f, 4.f), Size(16.f, 16.f));
+    Sprite* leaf = Sprite::createWithSpriteFrame(trimmed);
+    leaf->setPosition(200.f, 200.f);
+    batch->addChild(leaf);
+    ASSERT_EQ(leaf->getBatchNode(), batch);
+    EXPECT_TRUE(HitDetectHelper::hitTest(leaf, Vec2(12, 12)));
+    EXPECT_FALSE(HitDetectHelper::hitTest(leaf, Vec2(4, 4)));
+    leaf->setFlippedX(true);  // the trim mirrors with the picture: the square spans x 0..8
+    EXPECT_TRUE(HitDetectHelper::hitTest(leaf, Vec2(4, 12)));
+    EXPECT_FALSE(HitDetectHelper::hitTest(leaf, Vec2(12, 12)));
+    // A texture rectangle set by hand replaces the frame: the opaque half, untrimmed, from its corner.
+    leaf->setFlippedX(false);
+    leaf->setTextureRect(Rect(0.f, 0.f, 20.f, 40.f));
+    EXPECT_EQ(leaf->getSpriteFrame(), nullptr);
+    EXPECT_TRUE(HitDetectHelper::hitTest(leaf, Vec2(2, 2)));
+    EXPECT_FALSE(HitDetectHelper::hitTest(leaf, Vec2(22, 2)));
 }
 
 TEST_F(HitDetectTest, LeavesTheScreenAndTheQueueAlone) {

@@ -137,9 +137,14 @@ TEST_F(InputTest, KeysBackAndTilt) {
     EXPECT_EQ(m_keys,
               (std::vector<std::pair<KeyCode, bool>>{{KeyCode::KEY_BACK, true}, {KeyCode::KEY_BACK, false}}));
 
+    // Arrow keys only change the held tilt; samples come from sampleTilt, one a frame.
     m_input->handleEvent(key(SDL_KEYDOWN, SDLK_RIGHT, 1000));
+    EXPECT_TRUE(m_tilts.empty());
+    m_input->sampleTilt(1.0);
     m_input->handleEvent(key(SDL_KEYDOWN, SDLK_UP, 1500));
+    m_input->sampleTilt(1.5);
     m_input->handleEvent(key(SDL_KEYUP, SDLK_RIGHT, 2000));
+    m_input->sampleTilt(2.0);
     ASSERT_EQ(m_tilts.size(), 3u);
     EXPECT_DOUBLE_EQ(m_tilts[0].x, SDLInput::kTilt);
     EXPECT_DOUBLE_EQ(m_tilts[0].y, 0.0);
@@ -149,6 +154,7 @@ TEST_F(InputTest, KeysBackAndTilt) {
                 1e-9);
     EXPECT_DOUBLE_EQ(m_tilts[2].x, 0.0);
     EXPECT_DOUBLE_EQ(m_tilts[2].y, SDLInput::kTilt);
+    EXPECT_DOUBLE_EQ(m_tilts[2].timestamp, 2.0);
     EXPECT_EQ(m_keys.back(), (std::pair<KeyCode, bool>{KeyCode::KEY_RIGHT_ARROW, false}));
 }
 

@@ -12,7 +12,6 @@ using namespace tovo::test;
 
 namespace {
 
-
 // A 20x10 "flag" (top left red, top right green, bottom left blue, bottom right white; px from the
 // left, py from the top).
 Color4B flagAt(int px, int py) {
@@ -176,4 +175,27 @@ TEST_F(SpriteSheetTest, TextureNameDefaultsToTheSheetNameAndFramesCanBeRemoved) 
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
     EXPECT_EQ(SpriteFrameCache::getInstance()->findSpriteFrame("a"), nullptr);
     EXPECT_NE(SpriteFrameCache::getInstance()->findSpriteFrame("flag.png"), nullptr);
+}
+
+TEST_F(SpriteSheetTest, RemovingASheetKeepsTheNamesALaterSheetTookOver) {
+    // "later.plist" reuses the name "flag.png": its frame replaces the first sheet's.
+    const std::string later =
+        m_dir.write("later.plist",
+                    "<plist><dict><key>frames</key><dict><key>flag.png</key><dict><key>frame</key>"
+                    "<string>{{0,0},{4,4}}</string></dict></dict></dict></plist>");
+    writePicture("later.png", tovo::test::solidImage(4, 4, kRed));
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(m_plist));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(later));
+    SpriteFrame* replacement = cache->findSpriteFrame("flag.png");
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement->getRect().size, Size(4.f, 4.f));
+
+    cache->removeSpriteFramesFromFile(m_plist);
+    EXPECT_EQ(cache->findSpriteFrame("flag.png"), replacement);
+    EXPECT_EQ(cache->findSpriteFrame("flag-rot.png"), nullptr);
+    EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(m_plist));
+    cache->removeSpriteFramesFromFile(later);
+    EXPECT_EQ(cache->findSpriteFrame("flag.png"), nullptr);
+    EXPECT_EQ(cache->size(), 0u);
 }

@@ -1,14 +1,18 @@
 // The headless SDL view: design resolution on a real GL surface, drawing only requested frames in
-// virtual time, and the frame-statistics overlay.
+// virtual time, the frame-statistics overlay, and tilt samples from the frame loop.
 #include "RenderTestSupport.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GLFrameRenderer.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
+
+#include <vector>
 
 using namespace eng;
 using tovo::test::GLTest;
@@ -89,4 +93,48 @@ TEST_F(ViewTest, FrameStatisticsOverlayCanBeSwitchedOff) {
     EXPECT_GT(litInCorner(), 50);
     Director::getInstance()->setDisplayStats(false);
     EXPECT_EQ(litInCorner(), 0);
+}
+
+TEST_F(ViewTest, HeldArrowKeysTiltOncePerFrameOnTheDirectorsClock) {
+    Director* director = Director::getInstance();
+    director->runWithScene(Scene::create());
+    EventDispatcher* events = director->getEventDispatcher();
+    std::vector<Acceleration> samples;
+    events->addEventListenerWithFixedPriority(
+        EventListenerAcceleration::create([&](Acceleration* a, Event*) { samples.push_back(*a); }), 1);
+    auto pushKey = [](Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = sym;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+
+    // The accelerometer off: the key is remembered, nothing is sent.
+    pushKey(SDL_KEYDOWN, SDLK_RIGHT);
+    director->runFrames(3);
+    EXPECT_TRUE(samples.empty());
+
+    // Switched on with Right already held: one sample a frame, stamped with the frame's clock time.
+    events->setAccelerometerEnabled(true);
+    const double start = director->getTotalTime();
+    const double interval = director->getAnimationInterval();
+    director->runFrames(5);
+    ASSERT_EQ(samples.size(), 5u);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(samples[i].x, SDLInput::kTilt);
+        EXPECT_DOUBLE_EQ(samples[i].y, 0.0);
+        EXPECT_NEAR(samples[i].timestamp, start + static_cast<double>(i) * interval, 1e-9);
+    }
+
+    pushKey(SDL_KEYUP, SDLK_RIGHT);
+    director->runFrames(2);
+    ASSERT_EQ(samples.size(), 7u);
+    EXPECT_DOUBLE_EQ(samples[5].x, 0.0);
+    EXPECT_DOUBLE_EQ(samples[6].x, 0.0);
+    EXPECT_DOUBLE_EQ(samples[6].z, -1.0);
+
+    events->setAccelerometerEnabled(false);
+    director->runFrames(2);
+    EXPECT_EQ(samples.size(), 7u);
 }

@@ -144,10 +144,6 @@ FontCache::~FontCache() {
     if (m_library) FT_Done_FreeType(static_cast<FT_Library>(m_library));
 }
 
-void FontCache::clear() {
-    m_faces.clear();
-}
-
 FontFace* FontCache::face(const std::string& fontFile) {
     if (auto it = m_faces.find(fontFile); it != m_faces.end()) return it->second.get();
     std::unique_ptr<FontFace>& slot = m_faces[fontFile];

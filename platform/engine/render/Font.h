@@ -64,9 +64,9 @@ class FontCache {
 public:
     static FontCache* getInstance();
     // The face of a TrueType/OpenType file (through the search paths), or null with one log line naming
-    // the file the first time it is asked for.
+    // the file the first time it is asked for. Faces live as long as the process, so labels and their
+    // layouts may keep pointers into them: there is no way to drop them.
     FontFace* face(const std::string& fontFile);
-    void clear();
 
 private:
     FontCache();

@@ -104,6 +104,7 @@ void Sprite::setTextureRect(const Rect& rect) {
 }
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    m_spriteFrame.reset();  // the sprite no longer shows that frame
     m_rect = rect;
     m_rectRotated = rotated;
     m_unflippedOffset = Vec2::ZERO;

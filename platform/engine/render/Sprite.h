@@ -38,7 +38,8 @@ public:
     // Replaces the texture; the rectangle becomes the whole texture when it was empty.
     void setTexture(Texture2D* texture);
     Texture2D* getTexture() const { return m_texture.get(); }
-    // The texture rectangle in points (top-left origin); sets the content size to its size.
+    // The texture rectangle in points (top-left origin); sets the content size to its size. The sprite
+    // frame, if any, is forgotten (getSpriteFrame() answers null).
     void setTextureRect(const Rect& rect);
     // The same with the rotated flag and the untrimmed size that becomes the content size.
     void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);

@@ -89,7 +89,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
 
     const float textureW = static_cast<float>(texture->getPixelsWide());
     const float textureH = static_cast<float>(texture->getPixelsHigh());
-    std::vector<std::string>& names = m_framesOfSheet[plist];
+    std::vector<std::pair<std::string, RefPtr<SpriteFrame>>>& added = m_framesOfSheet[plist];
     size_t skipped = 0;
     std::string firstSkipped;
     for (const auto& [name, frame] : frames->dict) {
@@ -113,7 +113,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         SpriteFrame* sf = SpriteFrame::create(texture, Rect(rect[0], rect[1], rect[2], rect[3]), rotated,
                                               Vec2(offset[0], offset[1]), original);
         m_frames[name] = sf;
-        names.push_back(name);
+        added.emplace_back(name, sf);
     }
     if (skipped > 0) {
         engineLog("SpriteFrameCache: sheet %s: %zu frames with bad geometry skipped (first: %s)",
@@ -148,7 +148,11 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto it = m_framesOfSheet.find(plist);
     if (it == m_framesOfSheet.end()) return;
-    for (const std::string& name : it->second) m_frames.erase(name);
+    // A name a later sheet (or addSpriteFrame) took over keeps its new frame.
+    for (const auto& [name, frame] : it->second) {
+        if (auto cached = m_frames.find(name); cached != m_frames.end() && cached->second == frame)
+            m_frames.erase(cached);
+    }
     m_framesOfSheet.erase(it);
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -31,7 +32,7 @@ public:
     // The same without the log line.
     SpriteFrame* findSpriteFrame(const std::string& name) const;
     void removeSpriteFrameByName(const std::string& name);
-    // Removes the frames a sheet added.
+    // Removes the frames a sheet added; a name whose frame was since replaced keeps the replacement.
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeSpriteFrames();
     size_t size() const { return m_frames.size(); }
@@ -41,7 +42,9 @@ private:
     bool load(const std::string& plist, const std::string* textureFile);
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> m_frames;
-    std::unordered_map<std::string, std::vector<std::string>> m_framesOfSheet;
+    // The frames each sheet added, by name: removing the sheet erases a name only while it still holds
+    // that frame (held here, so an address cannot come back as another frame).
+    std::unordered_map<std::string, std::vector<std::pair<std::string, RefPtr<SpriteFrame>>>> m_framesOfSheet;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 #include "engine/render/window/SDLGLView.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
 
 #include <GLES2/gl2.h>
@@ -193,6 +194,8 @@ void SDLGLView::pollEvents() {
         m_input.handleEvent(event);
         if (quit && !m_input.hasQuitCallback()) GLView::end();
     }
+    // The director's clock keeps virtual-time runs deterministic.
+    m_input.sampleTilt(Director::getInstance()->getTotalTime());
 }
 
 void SDLGLView::swapBuffers() {

@@ -45,8 +45,8 @@ public:
     ~SDLGLView() override;
 
     bool isOpenGLReady() override { return m_context != nullptr; }
-    // Translates pending SDL events through getInput(); a quit request closes the view unless the
-    // host's quit callback is set.
+    // Translates pending SDL events through getInput(), then sends the frame's tilt sample stamped with
+    // the director's clock; a quit request closes the view unless the host's quit callback is set.
     void pollEvents() override;
     void swapBuffers() override;
     void end() override;

@@ -142,14 +142,17 @@ void SDLInput::handleKey(const SDL_KeyboardEvent& key, bool pressed) {
                  : sym == SDLK_DOWN  ? &m_down
                                      : nullptr;
     if (key.repeat) return;
-    EventDispatcher* events = dispatcher();
-    if (tilt && *tilt != pressed) {
-        *tilt = pressed;
-        const Acceleration a = currentTilt();
-        if (events) events->dispatchAcceleration(a.x, a.y, a.z, key.timestamp / 1000.0);
-    }
+    if (tilt) *tilt = pressed;  // sent by sampleTilt, once a frame
     const KeyCode code = translateKey(sym);
+    EventDispatcher* events = dispatcher();
     if (code != KeyCode::KEY_NONE && events) events->dispatchKeyEvent(code, pressed);
+}
+
+void SDLInput::sampleTilt(double timestamp) {
+    EventDispatcher* events = dispatcher();
+    if (!events) return;
+    const Acceleration a = currentTilt();
+    events->dispatchAcceleration(a.x, a.y, a.z, timestamp);
 }
 
 Acceleration SDLInput::currentTilt() const {

@@ -1,7 +1,7 @@
 // Translates SDL input and window events into the engine's input: mouse and touch screens become
 // one-by-one touches in design coordinates, Escape and the Android back key the back key, arrow keys tilt
-// the accelerometer, and minimising or restoring the window calls the host's background and foreground
-// callbacks. Main thread only.
+// the accelerometer (one sample a frame, as a phone sends them continuously), and minimising or restoring
+// the window calls the host's background and foreground callbacks. Main thread only.
 #pragma once
 
 #include "engine/base/Math.h"
@@ -48,6 +48,9 @@ public:
     static EventKeyboard::KeyCode translateKey(SDL_Keycode key);
     // The accelerometer sample the held arrow keys give (flat: 0, 0, -1).
     Acceleration currentTilt() const;
+    // Sends currentTilt() stamped `timestamp` (seconds on the director's clock); the dispatcher drops it
+    // while the accelerometer is off. The view calls this once per polled frame.
+    void sampleTilt(double timestamp);
     bool isInBackground() const { return m_inBackground; }
 
 private:
