@@ -88,8 +88,20 @@ std::string describeThrowable(JNIEnv* env, jthrowable thrown) {
 void startJavaPart(JNIEnv* env) {
     jclass part = env->FindClass("com/brevanta/lib/JavaPart");
     if (part == nullptr) {
+        jthrowable thrown = env->ExceptionOccurred();
         env->ExceptionClear();
-        engineLog("no com/brevanta/lib/JavaPart on the class path: the app's Java part is not started");
+        // Only a class that is not there is the quiet case; one whose static set-up threw has failed.
+        jclass notFound = env->FindClass("java/lang/NoClassDefFoundError");
+        const bool missing = thrown == nullptr || notFound == nullptr || env->IsInstanceOf(thrown, notFound);
+        if (env->ExceptionCheck()) env->ExceptionClear();
+        if (missing) {
+            engineLog("no com/brevanta/lib/JavaPart on the class path: the app's Java part is not started");
+        } else {
+            systemLog(LogPriority::Warn, kTag, "the app's Java part failed to start: %s",
+                      describeThrowable(env, thrown).c_str());
+        }
+        if (notFound != nullptr) env->DeleteLocalRef(notFound);
+        if (thrown != nullptr) env->DeleteLocalRef(thrown);
         return;
     }
     jmethodID start = env->GetStaticMethodID(part, "start", "()V");

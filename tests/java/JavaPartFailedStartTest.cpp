@@ -50,4 +50,13 @@ TEST(JavaPartFailedStart, AnExceptionWhoseTextThrowsStillGivesOneLine) {
         << failures[0];
 }
 
+TEST(JavaPartFailedStart, AClassWhoseSetUpThrowsIsAFailureNotAMissingPart) {
+    if (eng::JniHelper::getJavaVM() != nullptr) GTEST_SKIP() << "needs a process of its own";
+    eng::LogCapture log;
+    const auto failures = startFailingPart("-Dtovo.test.brokensetup=true");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("ExceptionInInitializerError"), std::string::npos) << failures[0];
+    EXPECT_FALSE(log.contains("on the class path"));
+}
+
 }  // namespace

@@ -14,7 +14,7 @@ public final class NotifyHandler {
     private NotifyHandler() {}
 
     // Shows `message` under `title` in `delayMillis` milliseconds; a reminder already pending under
-    // `identifier` is replaced. `extra` is kept with the reminder. A null identifier or a negative
+    // `identifier` is replaced. `extra` is kept with the reminder. A null or empty identifier or a negative
     // delay is refused with one log line; null texts count as empty.
     public static void PushNotification(int delayMillis, String identifier, String message, String title, String extra) {
         if (identifier == null || identifier.isEmpty()) {
