@@ -208,7 +208,8 @@ TEST_F(UserDefaultTest, ValuesTheFileCannotHoldAreRefusedAndTheFileStaysReadable
         eng::LogCapture log;
         r.write();
         EXPECT_EQ(log.lines().size(), 1u) << r.key;
-        EXPECT_EQ(log.count("'" + std::string(r.key) + "'"), 1u) << r.key;
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string at -O3.
+        EXPECT_EQ(log.count(std::string("'").append(r.key).append("'")), 1u) << r.key;
     }
     EXPECT_FALSE(store->isDirty());
     EXPECT_EQ(store->getFloatForKey("volume"), 0.5f);
