@@ -21,6 +21,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
 #include "helpers/platform/android/jni/JavaCallManager.h"
 #include "helpers/platform/android/jni/NotificationHelper.h"
 #include "java/JavaRuntime.h"
@@ -58,6 +59,8 @@ std::filesystem::path setUp() {
 
 void tearDown(const std::filesystem::path& dir) {
     eng::java::stopVM();
+    // The store lives in `dir`: write it now, not at exit after the folder is gone.
+    eng::UserDefault::getInstance()->flush();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

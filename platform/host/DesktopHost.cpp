@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -159,22 +160,53 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
         return 0;
     }
 
+    // A scripted session is a headless one: its times are virtual and its screenshots exact.
+    if (options.display == HostOptions::Display::Windowed && !options.scriptFile.empty()) {
+        std::fprintf(stderr, "tovosport: --script runs headless sessions; drop --windowed\n");
+        return 2;
+    }
     const bool headless = options.display == HostOptions::Display::Headless ||
-                          (options.display == HostOptions::Display::Auto && !SDLGLView::isDisplayAvailable());
+                          (options.display == HostOptions::Display::Auto &&
+                           (!options.scriptFile.empty() || !SDLGLView::isDisplayAvailable()));
     if (!options.dataDir.empty()) FileUtils::getInstance()->setWritablePath(options.dataDir);
     if (!options.settingsFile.empty()) UserDefault::setFilePath(options.settingsFile);
     if (!options.resourceRoot.empty()) FileUtils::getInstance()->setResourceRoot(options.resourceRoot);
 
-    std::error_code ec;
-    if (headless) std::filesystem::create_directories(options.outDir, ec);
+    if (headless) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.outDir, ec);
+        if (ec || !std::filesystem::is_directory(options.outDir, ec)) {
+            std::fprintf(stderr, "tovosport: cannot create the output folder %s: %s\n", options.outDir.c_str(),
+                         ec ? ec.message().c_str() : "not a folder");
+            return 2;
+        }
+    }
     const std::string traceFile =
         !options.traceFile.empty() ? options.traceFile
                                    : (headless ? (std::filesystem::path(options.outDir) / "trace.jsonl").string() : "");
-    if (!traceFile.empty() && !trace::openFile(traceFile))
-        engineLog("host: cannot write the trace to %s", traceFile.c_str());
+    if (!traceFile.empty() && !trace::openFile(traceFile)) {
+        std::fprintf(stderr, "tovosport: cannot write the trace to %s\n", traceFile.c_str());
+        return 2;
+    }
 
     const auto script = loadScript(options.scriptFile);
-    if (!script) return 2;
+    if (!script) {
+        trace::closeFile();
+        return 2;
+    }
+    // Without --seconds the session lasts until the script's last command; with it, later commands
+    // are dropped, and said so.
+    double sessionSeconds = options.seconds;
+    if (!script->empty() && script->back().at > sessionSeconds) {
+        if (options.secondsGiven) {
+            const auto late = std::count_if(script->begin(), script->end(),
+                                            [&](const ScriptCommand& c) { return c.at > options.seconds; });
+            std::fprintf(stderr, "tovosport: %ld script command(s) after --seconds %g will not run\n",
+                         static_cast<long>(late), options.seconds);
+        } else {
+            sessionSeconds = script->back().at;
+        }
+    }
 
     Director* director = Director::getInstance();
     const Rect frame{0.f, 0.f, static_cast<float>(options.width), static_cast<float>(options.height)};
@@ -209,16 +241,22 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
     SessionRunner session(*app, *script, options.outDir);
     const double interval = director->getAnimationInterval();
     double sessionTime = 0.0;
+    bool sessionEnded = false;
     uint64_t frames = 0;
     for (;;) {
         GLView* view = director->getOpenGLView();
         if (view && view->windowShouldClose()) break;
         if (director->isEnded()) {
+            // The app ended itself during a frame: keep its last picture too.
+            if (headless && !sessionEnded) session.screenshot("final");
             director->mainLoop();  // tears the running scene down
             break;
         }
         if (headless) {
-            if (!session.step(sessionTime) || sessionTime >= options.seconds) {
+            const bool goOn = session.step(sessionTime);
+            // A scripted key may have ended the app: its picture is taken before the scene goes.
+            if (!goOn || director->isEnded() || sessionTime + 1e-9 >= sessionSeconds) {
+                sessionEnded = true;
                 session.screenshot("final");
                 director->end();
                 continue;
@@ -240,6 +278,10 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
         std::printf("tovosport: headless session of %.1f s in virtual time, %llu frames, %d screenshots in %s\n",
                     sessionTime, static_cast<unsigned long long>(frames), session.screenshots(),
                     options.outDir.c_str());
+        std::printf("  trace %s\n", traceFile.c_str());
+        const std::filesystem::path audioFile = std::filesystem::path(options.outDir) / "audio.wav";
+        std::error_code ec;
+        if (std::filesystem::exists(audioFile, ec)) std::printf("  audio %s\n", audioFile.string().c_str());
         for (const auto& [kind, count] : summariseTrace(traceFile)) std::printf("  %-22s %d\n", kind.c_str(), count);
     }
     return 0;

@@ -53,6 +53,7 @@ std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& 
                     error = "--seconds needs a positive number of seconds";
                     return std::nullopt;
                 }
+                o.secondsGiven = true;
             } else {
                 int w = 0, h = 0;
                 char tail = 0;
@@ -76,12 +77,14 @@ std::string hostUsage(const char* program) {
     return std::string("usage: ") + program +
            " [options]\n"
            "  --windowed | --headless  show a window, or run in virtual time without one\n"
-           "                           (default: a window when a display exists)\n"
+           "                           (default: a window when a display can be opened and no\n"
+           "                           script is given)\n"
            "  --out DIR                headless output: trace.jsonl, audio.wav, screenshots (default out)\n"
-           "  --script FILE            scripted session, one command per line:\n"
+           "  --script FILE            scripted headless session, one command per line:\n"
            "                             at SECONDS tap X Y | key back | background | foreground |\n"
            "                             screenshot NAME | quit\n"
-           "  --seconds N              length of a headless run in virtual seconds (default 30)\n"
+           "  --seconds N              length of a headless run in virtual seconds (default 30, or\n"
+           "                           until the script's last command when that is later)\n"
            "  --size WxH               frame size in pixels (default 640x1136)\n"
            "  --data-dir DIR           the user's data directory\n"
            "  --settings FILE          the user-defaults file\n"

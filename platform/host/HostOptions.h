@@ -13,8 +13,10 @@ struct HostOptions {
     std::string outDir = "out";
     // Scripted session (timed taps, keys, background/foreground, screenshots); empty for none.
     std::string scriptFile;
-    // Virtual seconds a headless run lasts when its script does not quit earlier.
+    // Virtual seconds a headless run lasts when its script does not quit earlier; without --seconds, at
+    // least until the script's last command.
     double seconds = 30.0;
+    bool secondsGiven = false;
     // The user's data directory and the user-defaults file; empty for the defaults.
     std::string dataDir;
     std::string settingsFile;

@@ -8,6 +8,71 @@
 
 namespace {
 
+// Runs the game with `arguments` (and `environment` before it) into `dir`; answers the exit status.
+int runGame(const tovo::test::TempDir& dir, const std::string& environment, const std::string& arguments) {
+    const std::string command = "LP_NUM_THREADS=2 LSAN_OPTIONS=suppressions=" + std::string(TOVO_LSAN_SUPPRESSIONS) +
+                                ":print_suppressions=0 " + environment + " " + TOVO_GAME_EXE + " --data-dir " +
+                                dir.file("data") + " " + arguments + " > " + dir.file("log.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HeadlessRun, ADisplayThatDoesNotAnswerGivesAHeadlessSession) {
+    // No server listens on this display: the run must not wait for a window that never shows.
+    tovo::test::TempDir dir;
+    ASSERT_EQ(runGame(dir, "DISPLAY=:4711 WAYLAND_DISPLAY= TOVO_HEADLESS=", "--seconds 1 --out " + dir.file("out")),
+              0)
+        << tovo::test::TempDir::read(dir.file("log.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/final.png")));
+    EXPECT_NE(tovo::test::TempDir::read(dir.file("out/trace.jsonl")).find(R"("kind":"app.exit","frames":30)"),
+              std::string::npos);
+}
+
+TEST(HeadlessRun, TheSessionLastsUntilTheScriptsLastCommand) {
+    tovo::test::TempDir dir;
+    const std::string script = dir.write("late.txt", "at 31 screenshot late\n");
+    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--out " + dir.file("out") + " --script " + script), 0)
+        << tovo::test::TempDir::read(dir.file("log.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/late.png")));
+
+    // With --seconds the late command is dropped, and the run says so.
+    tovo::test::TempDir cut;
+    ASSERT_EQ(runGame(cut, "TOVO_HEADLESS=1", "--seconds 2 --out " + cut.file("out") + " --script " + script), 0);
+    EXPECT_FALSE(std::filesystem::exists(cut.file("out/late.png")));
+    EXPECT_NE(tovo::test::TempDir::read(cut.file("log.txt")).find("1 script command(s) after --seconds 2 will not run"),
+              std::string::npos);
+}
+
+TEST(HeadlessRun, AnAppThatEndsItselfLeavesItsLastPicture) {
+    // The back key on the first screen ends the app before the script does.
+    tovo::test::TempDir dir;
+    const std::string script = dir.write("back.txt", "at 2 key back\nat 10 screenshot never\n");
+    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--out " + dir.file("out") + " --script " + script), 0)
+        << tovo::test::TempDir::read(dir.file("log.txt"));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("out/final.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out/never.png")));
+}
+
+TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
+    tovo::test::TempDir dir;
+    const std::string blocker = dir.write("plain-file", "x");
+    const std::string script = dir.write("quit.txt", "at 1 quit\n");
+    const struct {
+        const char* name;
+        std::string arguments;
+        const char* reason;
+    } cases[] = {
+        {"an output folder below a file", "--headless --out " + blocker + "/out", "cannot create the output folder"},
+        {"a script in a window", "--windowed --script " + script, "--script runs headless sessions"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(runGame(dir, "TOVO_HEADLESS=1", c.arguments), 2);
+        EXPECT_NE(tovo::test::TempDir::read(dir.file("log.txt")).find(c.reason), std::string::npos)
+            << tovo::test::TempDir::read(dir.file("log.txt"));
+    }
+}
+
 TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
     tovo::test::TempDir dir;
     const std::string script = dir.write("session.txt",

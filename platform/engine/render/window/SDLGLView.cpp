@@ -71,7 +71,16 @@ bool SDLGLView::isDisplayAvailable() {
         headless && *headless && std::strcmp(headless, "0") != 0) {
         return false;
     }
-    return envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+    if (!envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY")) return false;
+    // The variable may name a server that is not there (an ssh session, a build machine): ask SDL,
+    // which falls back to its offscreen driver when no display answers.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool display = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+                         std::strcmp(driver, "dummy") != 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return display;
 }
 
 void SDLGLView::installFactory() {

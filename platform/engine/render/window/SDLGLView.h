@@ -36,8 +36,9 @@ public:
     static SDLGLView* createWindowed(const std::string& title, const Rect& frameRect, float zoom = 1.f);
     static SDLGLView* createHeadless(const std::string& title, const Size& frameSize);
 
-    // True when a windowing system can be reached (DISPLAY or WAYLAND_DISPLAY set) and TOVO_HEADLESS is
-    // not set to a non-empty value other than "0".
+    // True when a windowing system can be reached: TOVO_HEADLESS is not set to a non-empty value other
+    // than "0", DISPLAY or WAYLAND_DISPLAY is set, and SDL's video starts on a real display driver with
+    // it. Main thread.
     static bool isDisplayAvailable();
     // Installs the GLView factory: windowed when a display is available, headless otherwise.
     static void installFactory();
