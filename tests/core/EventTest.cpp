@@ -3,6 +3,7 @@
 #include "core/CoreFixture.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/ActionInstant.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Transition.h"
 
@@ -232,6 +233,32 @@ TEST_F(EventTest, KeyboardEventsCarryTheCodeAndThePhase) {
     using K = EventKeyboard::KeyCode;
     EXPECT_EQ(keys, (std::vector<std::pair<K, bool>>{
                         {K::KEY_BACK, true}, {K::KEY_BACK, false}, {K::KEY_SPACE, false}}));
+}
+
+TEST_F(EventTest, ALevelPausedForTimersOnlyStillTakesTheBackKey) {
+    auto* level = Layer::create();
+    m_scene->addChild(level);
+    int backKeys = 0, ticks = 0, actionRuns = 0;
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyPressed = [&](EventKeyboard::KeyCode code, Event*) {
+        if (code == EventKeyboard::KeyCode::KEY_BACK) ++backKeys;
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(keys, level);
+    level->schedule([&](float) { ++ticks; }, "tick");
+
+    level->pauseTimersAndActions();
+    level->runAction(CallFunc::create([&] { ++actionRuns; }));  // added while paused: waits
+    frames(5);
+    dispatcher()->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_BACK, true);
+    EXPECT_EQ(backKeys, 1);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(actionRuns, 0);
+    EXPECT_TRUE(level->isPaused());
+
+    level->resumeTimersAndActions();
+    frames(2);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(actionRuns, 1);
 }
 
 TEST_F(EventTest, AccelerationReachesListenersOnlyWhileTheAccelerometerIsOn) {

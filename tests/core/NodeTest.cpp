@@ -38,6 +38,10 @@ TEST_F(CoreTest, ChildrenDrawByLocalZThenArrivalWithNegativeZBeforeTheParent) {
     root->addChild(hidden, 0);
     EXPECT_EQ(drawOrder(root), (std::vector<std::string>{"b", "root", "c", "a", "d"}));
 
+    // Setting the order a child already has keeps its place among its equals.
+    root->getChildByName("a")->setLocalZOrder(1);
+    EXPECT_EQ(drawOrder(root), (std::vector<std::string>{"b", "root", "c", "a", "d"}));
+
     // Reordering puts the child last among its new equals.
     root->getChildByName("a")->setLocalZOrder(-1);
     EXPECT_EQ(drawOrder(root), (std::vector<std::string>{"b", "a", "root", "c", "d"}));

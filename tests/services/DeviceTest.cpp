@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/base/Trace.h"
+#include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "support/TempDir.h"
 
@@ -71,6 +72,22 @@ TEST(Device, OtherSchemesAndMissingOpenersAreRefused) {
     ScopedEnv env("TOVO_URL_OPENER", "/nonexistent/opener");
     for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "-x", ""}) EXPECT_FALSE(eng::Device::openURL(url)) << url;
     EXPECT_FALSE(eng::Device::openURL("https://example.org"));
+}
+
+TEST(Analytics, EventsAreTracedWithTheirFields) {
+    eng::trace::Capture capture;
+    eng::AnalyticsClient& categorised = eng::AnalyticsClient::googleAnalytics();
+    categorised.initialize();
+    categorised.logEvent("Level Start", "", "", 0);
+    eng::AnalyticsClient::flurry().initialize();
+    eng::AnalyticsClient::flurry().logEvent("Level Start");
+    const auto events = capture.ofKind("analytics.event");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find(R"("client":"google-analytics","name":"Level Start","action":"","label":"","value":0)"),
+              std::string::npos)
+        << events[0];
+    EXPECT_NE(events[1].find(R"("client":"flurry","name":"Level Start")"), std::string::npos) << events[1];
+    EXPECT_EQ(events[1].find("action"), std::string::npos) << events[1];
 }
 
 TEST(Random, StaysInItsRanges) {

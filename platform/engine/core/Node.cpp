@@ -171,6 +171,8 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::setLocalZOrder(int z) {
+    // An unchanged order keeps the node's place among its equals (drawing and touch order).
+    if (z == m_localZOrder) return;
     if (m_parent)
         m_parent->reorderChild(this, z);
     else
@@ -454,6 +456,18 @@ void Node::resume() {
     scheduler().resumeTarget(this);
     actions().resumeTarget(this);
     events().resumeEventListenersForTarget(this);
+}
+
+void Node::pauseTimersAndActions() {
+    m_paused = true;
+    scheduler().pauseTarget(this);
+    actions().pauseTarget(this);
+}
+
+void Node::resumeTimersAndActions() {
+    m_paused = false;
+    scheduler().resumeTarget(this);
+    actions().resumeTarget(this);
 }
 
 // ---- Actions --------------------------------------------------------------------------------------

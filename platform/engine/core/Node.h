@@ -217,6 +217,10 @@ public:
     // Leaving the stage pauses a node and entering resumes it.
     virtual void pause();
     virtual void resume();
+    // As pause()/resume() for the actions and scheduled callbacks only: the node's listeners keep
+    // answering (a paused level still takes the back key). Actions and callbacks added while paused wait.
+    void pauseTimersAndActions();
+    void resumeTimersAndActions();
     // True between pause() and resume().
     bool isPaused() const { return m_paused; }
 

@@ -31,4 +31,16 @@ void AnalyticsClient::logEvent(const std::string& name) {
     trace::Event("analytics.event").add("client", m_name).add("name", name);
 }
 
+void AnalyticsClient::logEvent(const std::string& category, const std::string& action, const std::string& label,
+                               long value) {
+    if (!m_initialized)
+        engineLog("Analytics: %s logs '%s' before initialisation", m_name.c_str(), category.c_str());
+    trace::Event("analytics.event")
+        .add("client", m_name)
+        .add("name", category)
+        .add("action", action)
+        .add("label", label)
+        .add("value", static_cast<int64_t>(value));
+}
+
 }  // namespace eng

@@ -15,6 +15,8 @@ public:
     void initialize();
     void startSession();
     void logEvent(const std::string& name);
+    // An event with the four fields of a categorised analytics service (category, action, label, value).
+    void logEvent(const std::string& category, const std::string& action, const std::string& label, long value);
     bool isInitialized() const { return m_initialized; }
     const std::string& name() const { return m_name; }
 
