@@ -57,6 +57,7 @@ TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
     tovo::test::TempDir dir;
     const std::string blocker = dir.write("plain-file", "x");
     const std::string script = dir.write("quit.txt", "at 1 quit\n");
+    const std::string badScript = dir.write("bad.txt", "at 1 dance\n");
     const struct {
         const char* name;
         std::string arguments;
@@ -64,6 +65,8 @@ TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
     } cases[] = {
         {"an output folder below a file", "--headless --out " + blocker + "/out", "cannot create the output folder"},
         {"a script in a window", "--windowed --script " + script, "--script runs headless sessions"},
+        {"a script with an unknown command", "--headless --out " + dir.file("out") + " --script " + badScript,
+         "line 1: unknown command 'dance'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,11 +81,8 @@ TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
     const std::string script = dir.write("session.txt",
                                          "at 1 tap 320 568\nat 2 screenshot middle\nat 3 background\n"
                                          "at 4 foreground\nat 5 quit\n");
-    const std::string command = std::string("LP_NUM_THREADS=2 TOVO_HEADLESS=1 LSAN_OPTIONS=suppressions=") +
-                                TOVO_LSAN_SUPPRESSIONS + ":print_suppressions=0 " + TOVO_GAME_EXE +
-                                " --headless --out " + dir.file("out") + " --data-dir " + dir.file("data") +
-                                " --script " + script + " > " + dir.file("log.txt") + " 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << tovo::test::TempDir::read(dir.file("log.txt"));
+    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--headless --out " + dir.file("out") + " --script " + script), 0)
+        << tovo::test::TempDir::read(dir.file("log.txt"));
 
     const std::string trace = tovo::test::TempDir::read(dir.file("out/trace.jsonl"));
     for (const char* expected :
@@ -96,15 +96,6 @@ TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/final.png")));
-}
-
-TEST(HeadlessRun, BadScriptIsRefusedWithItsReason) {
-    tovo::test::TempDir dir;
-    const std::string script = dir.write("bad.txt", "at 1 dance\n");
-    const std::string command = std::string(TOVO_GAME_EXE) + " --headless --out " + dir.file("out") +
-                                " --script " + script + " > " + dir.file("log.txt") + " 2>&1";
-    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
-    EXPECT_NE(tovo::test::TempDir::read(dir.file("log.txt")).find("line 1: unknown command 'dance'"), std::string::npos);
 }
 
 }  // namespace

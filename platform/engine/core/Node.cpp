@@ -445,16 +445,12 @@ void Node::cleanup() {
 }
 
 void Node::pause() {
-    m_paused = true;
-    scheduler().pauseTarget(this);
-    actions().pauseTarget(this);
+    pauseTimersAndActions();
     events().pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
-    m_paused = false;
-    scheduler().resumeTarget(this);
-    actions().resumeTarget(this);
+    resumeTimersAndActions();
     events().resumeEventListenersForTarget(this);
 }
 
