@@ -81,6 +81,13 @@ protected:
         SpriteFrameCache::getInstance()->removeSpriteFrames();
         GLTest::TearDown();
     }
+    // A sheet NAME.plist of one 4x4 frame called `frame` over a red NAME.png; answers the plist's path.
+    std::string writeOneFrameSheet(const std::string& name, const std::string& frame) {
+        writePicture(name + ".png", tovo::test::solidImage(4, 4, kRed));
+        return m_dir.write(name + ".plist", "<plist><dict><key>frames</key><dict><key>" + frame +
+                                                "</key><dict><key>frame</key><string>{{0,0},{4,4}}</string>"
+                                                "</dict></dict></dict></plist>");
+    }
     std::string m_plist;
 };
 
@@ -164,11 +171,7 @@ TEST_F(SpriteSheetTest, BrokenSheetsAreRefusedWithALineNamingThem) {
 }
 
 TEST_F(SpriteSheetTest, TextureNameDefaultsToTheSheetNameAndFramesCanBeRemoved) {
-    const std::string plist =
-        m_dir.write("other.plist",
-                    "<plist><dict><key>frames</key><dict><key>a</key><dict><key>frame</key>"
-                    "<string>{{0,0},{4,4}}</string></dict></dict></dict></plist>");
-    writePicture("other.png", tovo::test::solidImage(4, 4, kRed));
+    const std::string plist = writeOneFrameSheet("other", "a");
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist));
     ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile(m_plist));
     EXPECT_NE(SpriteFrameCache::getInstance()->findSpriteFrame("a"), nullptr);
@@ -179,11 +182,7 @@ TEST_F(SpriteSheetTest, TextureNameDefaultsToTheSheetNameAndFramesCanBeRemoved) 
 
 TEST_F(SpriteSheetTest, RemovingASheetKeepsTheNamesALaterSheetTookOver) {
     // "later.plist" reuses the name "flag.png": its frame replaces the first sheet's.
-    const std::string later =
-        m_dir.write("later.plist",
-                    "<plist><dict><key>frames</key><dict><key>flag.png</key><dict><key>frame</key>"
-                    "<string>{{0,0},{4,4}}</string></dict></dict></dict></plist>");
-    writePicture("later.png", tovo::test::solidImage(4, 4, kRed));
+    const std::string later = writeOneFrameSheet("later", "flag.png");
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     ASSERT_TRUE(cache->addSpriteFramesWithFile(m_plist));
     ASSERT_TRUE(cache->addSpriteFramesWithFile(later));
