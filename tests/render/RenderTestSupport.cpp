@@ -19,13 +19,7 @@ using namespace eng;
 Image splitImage(int width, int height, Color4B left, Color4B right) {
     Image image = solidImage(width, height, left);
     for (int y = 0; y < height; ++y) {
-        for (int x = width / 2; x < width; ++x) {
-            uint8_t* p = image.pixel(x, y);
-            p[0] = right.r;
-            p[1] = right.g;
-            p[2] = right.b;
-            p[3] = right.a;
-        }
+        for (int x = width / 2; x < width; ++x) setPixel(image, x, y, right);
     }
     return image;
 }

@@ -35,12 +35,7 @@ Image quadrantImage(int size) {
     Image image = tovo::test::solidImage(size, size, kRed);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const Color4B c = y < size / 2 ? (x < size / 2 ? kRed : kGreen) : (x < size / 2 ? kBlue : kWhite);
-            uint8_t* p = image.pixel(x, y);
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
+            setPixel(image, x, y, y < size / 2 ? (x < size / 2 ? kRed : kGreen) : (x < size / 2 ? kBlue : kWhite));
         }
     }
     return image;

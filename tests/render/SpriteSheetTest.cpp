@@ -18,26 +18,18 @@ Color4B flagAt(int px, int py) {
     return py < 5 ? (px < 10 ? kRed : kGreen) : (px < 10 ? kBlue : kWhite);
 }
 
-void put(Image& image, int x, int y, Color4B c) {
-    uint8_t* p = image.pixel(x, y);
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = c.a;
-}
-
 // 64x32 sheet: the flag as it is at (0, 0), turned 90 degrees clockwise at (30, 0) (10 wide, 20
 // high), and an 8x8 green square at (0, 12).
 Image sheetImage() {
     Image sheet = tovo::test::solidImage(64, 32, kClear);
     for (int py = 0; py < 10; ++py) {
         for (int px = 0; px < 20; ++px) {
-            put(sheet, px, py, flagAt(px, py));
-            put(sheet, 30 + (9 - py), px, flagAt(px, py));  // clockwise: column 9 - py, row px
+            setPixel(sheet, px, py, flagAt(px, py));
+            setPixel(sheet, 30 + (9 - py), px, flagAt(px, py));  // clockwise: column 9 - py, row px
         }
     }
     for (int y = 12; y < 20; ++y) {
-        for (int x = 0; x < 8; ++x) put(sheet, x, y, kGreen);
+        for (int x = 0; x < 8; ++x) setPixel(sheet, x, y, kGreen);
     }
     return sheet;
 }

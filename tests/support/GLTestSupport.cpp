@@ -48,20 +48,21 @@ void tearDownDirectorForGL() {
     Director::getInstance()->reset();
 }
 
+void setPixel(Image& image, int x, int y, Color4B color) {
+    uint8_t* p = image.pixel(x, y);
+    p[0] = color.r;
+    p[1] = color.g;
+    p[2] = color.b;
+    p[3] = color.a;
+}
+
 Image solidImage(int width, int height, Color4B color) {
     Image image;
     image.width = width;
     image.height = height;
     image.pixels.resize(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = image.pixel(x, y);
-            p[0] = color.r;
-            p[1] = color.g;
-            p[2] = color.b;
-            p[3] = color.a;
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) setPixel(image, x, y, color);
     return image;
 }
 

@@ -25,6 +25,9 @@ bool setUpDirectorForGL();
 // Drops queued drawing and resets the director.
 void tearDownDirectorForGL();
 
+// Sets one pixel of an RGBA8 picture.
+void setPixel(eng::Image& image, int x, int y, eng::Color4B color);
+
 // A picture filled with one colour (not premultiplied).
 eng::Image solidImage(int width, int height, eng::Color4B color);
 

@@ -4,15 +4,6 @@
 #include "engine/core/Node.h"
 
 namespace eng {
-namespace {
-
-template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
-}  // namespace
 
 CallFunc* CallFunc::create(std::function<void()> function) {
     auto* action = new CallFunc();

@@ -11,12 +11,6 @@ namespace eng {
 namespace {
 
 template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
-template <class T>
 T* cloneOf(const T* action) {
     return static_cast<T*>(action->clone());
 }

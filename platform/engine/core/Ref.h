@@ -38,6 +38,14 @@ private:
     unsigned m_referenceCount = 1;
 };
 
+// Hands `object`'s creation reference to the release pool and answers it, for create() functions:
+// `return autoreleased(new T(...));`.
+template <class T>
+T* autoreleased(T* object) {
+    object->autorelease();
+    return object;
+}
+
 // The pool of references released at the end of each frame (the director drains it).
 class AutoreleasePool {
 public:
