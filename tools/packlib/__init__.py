@@ -1,0 +1,192 @@
+"""Shared machinery of the resource-pack generators (standard library only).
+
+A generator stage builds a set of outputs under PACK/res from text sources. Every output group (a job)
+is keyed by a hash of its inputs; an unchanged key redoes nothing, from whichever build tree runs it.
+
+    import packlib
+    with packlib.Stage("skeletons", pack_dir) as stage:          # flock on PACK/.lock, PACK/.staging/
+        key = packlib.hash_inputs(files=[...], texts=[...])       # sources + generator code + tool versions
+        stage.add(packlib.Job(name, key, outputs=["spine/cat.json", ...], func=build_cat, args=(...)))
+        stage.run()                                               # pool over stale jobs, then install
+
+- `Job.func(staging_dir, *args)` runs in a worker process and writes each of `outputs` (paths relative
+  to PACK/res) below `staging_dir` (also relative to it). It reports bad input by raising `PackError`.
+- `Stage.run()` runs the stale jobs in a process pool, prints one progress line for the stage, and only
+  when every job succeeded moves the outputs into PACK/res by rename and records their stamps. On the
+  first failure it prints one line "pack: FILE: WHAT" and raises `SystemExit(1)`: PACK/res keeps the
+  previous pack, and the failed job's stamp is not written, so the next run tries again.
+- `require_tool(name)` fails the same way when a command-line tool is missing; `tool_version(cmd)` gives
+  a version text to put into a key.
+- `fail(path, what)` reports one bad input and stops the stage (for checks outside a job).
+"""
+
+import concurrent.futures
+import fcntl
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+__all__ = ["PackError", "Job", "Stage", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool"]
+
+
+class PackError(Exception):
+    """Bad input: `path` names the file, `what` says what is wrong with it."""
+
+    def __init__(self, path, what):
+        super().__init__(f"{path}: {what}")
+        self.path = str(path)
+        self.what = what
+
+
+def fail(path, what):
+    """Reports one bad input and stops the generator (the previous pack stays in place)."""
+    print(f"pack: {path}: {what}", file=sys.stderr, flush=True)
+    raise SystemExit(1)
+
+
+def hash_inputs(files=(), texts=()):
+    """A hex digest of the contents (and names) of `files` and of the strings in `texts`."""
+    h = hashlib.sha256()
+    for f in sorted(str(p) for p in files):
+        h.update(os.path.basename(f).encode() + b"\0")
+        try:
+            with open(f, "rb") as src:
+                h.update(src.read())
+        except OSError as e:
+            fail(f, f"cannot be read ({e.strerror})")
+        h.update(b"\0")
+    for t in texts:
+        h.update(str(t).encode() + b"\0")
+    return h.hexdigest()
+
+
+def require_tool(name):
+    """The full path of command `name`; stops the stage with one line when it is not installed."""
+    path = shutil.which(name)
+    if not path:
+        fail(name, "tool not installed (run scripts/setup)")
+    return path
+
+
+_versions = {}
+
+
+def tool_version(cmd):
+    """The first line that `cmd` (a list, e.g. ["rsvg-convert", "--version"]) prints; cached."""
+    key = tuple(cmd)
+    if key not in _versions:
+        require_tool(cmd[0])
+        out = subprocess.run(cmd, capture_output=True, text=True)
+        text = (out.stdout or out.stderr).strip().splitlines()
+        _versions[key] = text[0] if text else ""
+    return _versions[key]
+
+
+def run_tool(cmd, source):
+    """Runs a command (list); a failure becomes a PackError on `source` with the tool's last line."""
+    out = subprocess.run(cmd, capture_output=True, text=True)
+    if out.returncode != 0:
+        lines = (out.stderr or out.stdout).strip().splitlines()
+        raise PackError(source, f"{os.path.basename(cmd[0])} failed: {lines[-1] if lines else out.returncode}")
+    return out.stdout
+
+
+class Job:
+    """One group of outputs built together from one input key."""
+
+    def __init__(self, name, key, outputs, func, args=()):
+        self.name = name
+        self.key = key
+        self.outputs = list(outputs)
+        self.func = func
+        self.args = tuple(args)
+
+
+def _run_job(func, staging, args):
+    try:
+        func(staging, *args)
+        return None
+    except PackError as e:
+        return (e.path, e.what)
+    except Exception as e:  # a generator bug still names the job's first argument
+        return (str(args[0]) if args else "?", f"{type(e).__name__}: {e}")
+
+
+class Stage:
+    """A context that holds the pack lock and the stage's staging folder for its lifetime."""
+
+    def __init__(self, name, pack_dir, workers=None):
+        self.name = name
+        self.pack = os.path.abspath(pack_dir)
+        self.res = os.path.join(self.pack, "res")
+        self.staging = os.path.join(self.pack, ".staging", name)
+        self.stamps = os.path.join(self.pack, ".stamps", name)
+        self.workers = workers or min(15, os.cpu_count() or 1)
+        self.jobs = []
+        self._lock = None
+
+    def __enter__(self):
+        os.makedirs(self.pack, exist_ok=True)
+        self._lock = open(os.path.join(self.pack, ".lock"), "a")
+        fcntl.flock(self._lock, fcntl.LOCK_EX)
+        shutil.rmtree(self.staging, ignore_errors=True)
+        os.makedirs(self.staging)
+        os.makedirs(self.stamps, exist_ok=True)
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.staging, ignore_errors=True)
+        fcntl.flock(self._lock, fcntl.LOCK_UN)
+        self._lock.close()
+        return False
+
+    def add(self, job):
+        self.jobs.append(job)
+
+    def _stamp_path(self, job):
+        return os.path.join(self.stamps, job.name.replace("/", "__") + ".stamp")
+
+    def is_current(self, job):
+        try:
+            with open(self._stamp_path(job)) as f:
+                if f.read().strip() != job.key:
+                    return False
+        except OSError:
+            return False
+        return all(os.path.exists(os.path.join(self.res, o)) for o in job.outputs)
+
+    def run(self):
+        start = time.monotonic()
+        stale = [j for j in self.jobs if not self.is_current(j)]
+        if stale:
+            with concurrent.futures.ProcessPoolExecutor(max_workers=min(self.workers, len(stale))) as pool:
+                futures = [pool.submit(_run_job, j.func, self.staging, j.args) for j in stale]
+                for job, fut in zip(stale, futures):
+                    error = fut.result()
+                    if error:
+                        for f in futures:
+                            f.cancel()
+                        fail(*error)
+            for job in stale:
+                for o in job.outputs:
+                    if not os.path.isfile(os.path.join(self.staging, o)):
+                        fail(job.name, f"generator wrote no {o}")
+            self._install(stale)
+        took = time.monotonic() - start
+        print(f"pack {self.name}: {len(stale)} of {len(self.jobs)} rebuilt in {took:.1f} s", flush=True)
+        return stale
+
+    def _install(self, jobs):
+        # Each output appears whole (rename within one file system); stamps follow their outputs.
+        for job in jobs:
+            for o in job.outputs:
+                dst = os.path.join(self.res, o)
+                os.makedirs(os.path.dirname(dst), exist_ok=True)
+                os.replace(os.path.join(self.staging, o), dst)
+            tmp = self._stamp_path(job) + ".tmp"
+            with open(tmp, "w") as f:
+                f.write(job.key + "\n")
+            os.replace(tmp, self._stamp_path(job))
