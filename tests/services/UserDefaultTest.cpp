@@ -75,7 +75,6 @@ TEST_F(UserDefaultTest, CorruptFilesAreMovedAsideAndTheStoreStartsEmpty) {
         "\x00\x01garbage",
         "[1,2,3]",
         "{\"format\":\"tovosport-user-defaults\",\"values\":{\"a\":{\"int\":\"four\"}}}",
-        "{\"format\":\"tovosport-user-defaults\",\"values\":{\"a\":{\"int\":99999999999}}}",
         "{\"format\":\"other\",\"values\":{}}",
     };
     for (const char* text : corrupt) {
@@ -93,6 +92,71 @@ TEST_F(UserDefaultTest, CorruptFilesAreMovedAsideAndTheStoreStartsEmpty) {
         std::filesystem::remove(path);
         std::filesystem::remove(path + ".corrupt");
     }
+}
+
+// A number its type cannot hold costs that key only: the rest of the file loads, and the next flush
+// writes a file that loads without complaint.
+TEST_F(UserDefaultTest, NumbersOutOfTheirTypesRangeAreDroppedAndTheRestLoads) {
+    struct Case {
+        const char* entry;  // the bad value's entry
+    };
+    const Case cases[] = {
+        {"{\"float\":1e300}"},
+        {"{\"float\":-1e39}"},
+        {"{\"int\":99999999999}"},
+        {"{\"int\":-2147483649}"},
+        {"{\"int\":18446744073709551615}"},
+    };
+    for (const auto& c : cases) {
+        dir.write("UserDefault.json",
+                  std::string("{\"format\":\"tovosport-user-defaults\",\"version\":1,\"values\":{"
+                              "\"isDefaultsSet\":{\"bool\":true},\"bad\":") +
+                      c.entry +
+                      ",\"SOUND_ENABLED\":{\"bool\":false},\"top\":{\"float\":3.40282347e+38}}}");
+        eng::LogCapture log;
+        auto* store = open();
+        EXPECT_EQ(log.lines().size(), 1u) << c.entry;
+        EXPECT_EQ(log.count("'bad'"), 1u) << c.entry;
+        EXPECT_FALSE(store->hasKey("bad")) << c.entry;
+        EXPECT_TRUE(store->getBoolForKey("isDefaultsSet")) << c.entry;
+        EXPECT_FALSE(store->getBoolForKey("SOUND_ENABLED", true)) << c.entry;
+        EXPECT_EQ(store->getFloatForKey("top"), std::numeric_limits<float>::max()) << c.entry;
+        EXPECT_FALSE(std::filesystem::exists(path + ".corrupt")) << c.entry;
+
+        store->setIntegerForKey("firstAdsDate", 3);
+        ASSERT_TRUE(store->flush());
+        log.clear();
+        store = open();
+        EXPECT_TRUE(log.lines().empty()) << c.entry;
+        EXPECT_TRUE(store->getBoolForKey("isDefaultsSet")) << c.entry;
+        EXPECT_EQ(store->getIntegerForKey("firstAdsDate"), 3) << c.entry;
+        EXPECT_FALSE(store->hasKey("bad")) << c.entry;
+        std::filesystem::remove(path);
+    }
+}
+
+// A number read as another number type converts when it fits and gives the caller's default when not.
+TEST_F(UserDefaultTest, ReadingANumberAsAnotherTypeChecksTheRange) {
+    auto* store = open();
+    store->setDoubleForKey("huge", 1e300);
+    store->setDoubleForKey("aboveInt", 2147483648.0);
+    store->setDoubleForKey("belowInt", -2147483649.0);
+    store->setDoubleForKey("justInside", -2147483648.75);
+    store->setDoubleForKey("pi", 3.75);
+    store->setFloatForKey("bigFloat", 1e30f);
+    store->setIntegerForKey("max", INT32_MAX);
+    struct IntCase {
+        const char* key;
+        int expected;
+    };
+    const IntCase ints[] = {{"huge", -7}, {"aboveInt", -7}, {"belowInt", -7}, {"justInside", INT32_MIN},
+                            {"pi", 3},    {"bigFloat", -7}, {"max", INT32_MAX}};
+    for (const auto& c : ints) EXPECT_EQ(store->getIntegerForKey(c.key, -7), c.expected) << c.key;
+    EXPECT_EQ(store->getFloatForKey("huge", -7.f), -7.f);
+    EXPECT_EQ(store->getFloatForKey("pi", -7.f), 3.75f);
+    EXPECT_EQ(store->getFloatForKey("max", -7.f), 2147483648.f);
+    EXPECT_EQ(store->getDoubleForKey("bigFloat", -7.0), static_cast<double>(1e30f));
+    EXPECT_TRUE(store->getBoolForKey("huge", false));
 }
 
 TEST_F(UserDefaultTest, EachCorruptFileIsKeptUnderItsOwnName) {

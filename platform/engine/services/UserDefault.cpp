@@ -16,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <vector>
 #include <simdjson.h>
 
 #include "engine/base/Log.h"
@@ -81,8 +83,14 @@ std::string serialise(const std::map<std::string, UserDefault::Value>& values) {
     return out;
 }
 
-// Parses the file's text; false when it is not a store file of ours.
-bool parse(const std::string& text, std::map<std::string, UserDefault::Value>& out, std::string& why) {
+// Parses the file's text; false when it is not a store file of ours. A number out of its type's range
+// leaves its key out and names it in `dropped`.
+struct DroppedKey {
+    std::string key;
+    const char* why;
+};
+bool parse(const std::string& text, std::map<std::string, UserDefault::Value>& out, std::string& why,
+           std::vector<DroppedKey>& dropped) {
     simdjson::dom::parser parser;
     simdjson::padded_string padded(text);
     simdjson::dom::element root;
@@ -115,8 +123,14 @@ bool parse(const std::string& text, std::map<std::string, UserDefault::Value>& o
             out[std::string(key)] = b;
         } else if (type == "int" && !v.get(i) && i >= INT32_MIN && i <= INT32_MAX) {
             out[std::string(key)] = static_cast<int>(i);
+        } else if (type == "int" && (v.is_int64() || v.is_uint64())) {
+            // A whole number the store cannot hold: only this key is lost, not the file.
+            dropped.push_back({std::string(key), "a whole number out of the int range"});
         } else if (type == "float" && !v.get(d)) {
-            out[std::string(key)] = static_cast<float>(d);
+            // Beyond the float range the value would become infinity, which the file cannot hold.
+            const float f = static_cast<float>(d);
+            if (std::isfinite(f)) out[std::string(key)] = f;
+            else dropped.push_back({std::string(key), "a number out of the float range"});
         } else if (type == "double" && !v.get(d)) {
             out[std::string(key)] = d;
         } else if (type == "string" && !v.get(s)) {
@@ -240,7 +254,11 @@ void UserDefault::load() {
 
     std::string why;
     std::map<std::string, Value> values;
-    if (parse(text, values, why)) {
+    std::vector<DroppedKey> dropped;
+    if (parse(text, values, why, dropped)) {
+        for (const auto& d : dropped)
+            engineLog("UserDefault: dropped the value for '%s' in '%s': %s", printableKey(d.key).c_str(),
+                      m_path.c_str(), d.why);
         m_values = std::move(values);
         return;
     }
@@ -260,6 +278,30 @@ void UserDefault::setAside(const std::string& problem) {
               problem.c_str(), aside.c_str(), std::strerror(errno));
 }
 
+namespace {
+
+// A stored number read as another number type; the caller's default when the value does not fit that
+// type (a plain cast of an out-of-range floating value is undefined behaviour).
+template <class T, class V>
+T convertNumber(V v, T defaultValue) {
+    if constexpr (std::is_same_v<T, V> || std::is_same_v<T, bool> || std::is_same_v<T, double> ||
+                  (std::is_floating_point_v<T> && std::is_integral_v<V>)) {
+        return static_cast<T>(v);
+    } else if constexpr (std::is_integral_v<T>) {
+        // Truncation toward zero must land inside [min, max]: compare against the exact powers of two.
+        const double d = static_cast<double>(v);
+        constexpr double kBelowMin = static_cast<double>(std::numeric_limits<T>::min()) - 1.0;
+        constexpr double kAboveMax = -static_cast<double>(std::numeric_limits<T>::min());
+        return d > kBelowMin && d < kAboveMax ? static_cast<T>(d) : defaultValue;
+    } else {
+        // A double read as a float.
+        const float f = static_cast<float>(v);
+        return std::isfinite(f) ? f : defaultValue;
+    }
+}
+
+}  // namespace
+
 template <class T>
 T UserDefault::get(const char* key, T defaultValue) const {
     if (key == nullptr) return defaultValue;
@@ -273,7 +315,7 @@ T UserDefault::get(const char* key, T defaultValue) const {
                 else return defaultValue;
             } else {
                 if constexpr (std::is_same_v<V, std::string>) return defaultValue;
-                else return static_cast<T>(v);
+                else return convertNumber<T>(v, defaultValue);
             }
         },
         it->second);

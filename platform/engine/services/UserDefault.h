@@ -1,7 +1,9 @@
 // The user-defaults store: typed values by string key, persisted in one file.
 // The file is replaced atomically on flush (temporary file, fsync, rename). A corrupt or unreadable file
 // is logged, moved aside as FILE.corrupt (FILE.corrupt.1 ... .99 when that is taken), and the store
-// starts empty; one that cannot be moved aside is never replaced. Main thread only.
+// starts empty; one that cannot be moved aside is never replaced. A number out of its type's range (a
+// float beyond the float range, an int beyond 32 bits) is logged and dropped with its key alone; the
+// rest of the file loads. Main thread only.
 #pragma once
 
 #include <map>
@@ -19,6 +21,8 @@ public:
     static void setFilePath(const std::string& path);
     const std::string& getFilePath() const { return m_path; }
 
+    // A value stored as another number type is converted; one that does not fit the asked type gives
+    // `defaultValue`, as does a string asked for as a number or the other way round.
     bool getBoolForKey(const char* key, bool defaultValue = false) const;
     int getIntegerForKey(const char* key, int defaultValue = 0) const;
     float getFloatForKey(const char* key, float defaultValue = 0.f) const;
