@@ -4,6 +4,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Touch.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,6 @@
 namespace eng {
 
 class Node;
-class Touch;
 class EventDispatcher;
 
 class EventListener : public Ref {
