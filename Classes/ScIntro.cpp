@@ -1,0 +1,69 @@
+// The boot screen: logo animation and jingle, then the day selector.
+#include "Classes/ScIntro.h"
+
+#include "engine/base/Log.h"
+#include "engine/core/ActionInstant.h"
+#include "engine/core/ActionInterval.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "helpers/LevelManager/LevelManager.h"
+#include "helpers/sound/SoundFX_HSS.h"
+#include "helpers/svh-utils/UtilsGeneric.h"
+
+namespace {
+
+constexpr const char* kSpineNodeName = "sc-bootscreen-spine-node";
+constexpr const char* kSkeletonName = "bootscreen";
+constexpr const char* kAnimationName = "animation";
+constexpr const char* kJingle = "logo";
+constexpr const char* kNextLevel = "sc-00-selector";
+constexpr float kHandOverDelay = 0.1f;
+
+}  // namespace
+
+eng::Node* ScIntro::createLevel(const char* name) {
+    const std::string sceneFile = std::string(name ? name : "") + ".csb";
+    auto* level = new ScIntro(LevelDesc(sceneFile.c_str(), "", ""));
+    if (!level->init()) {
+        delete level;
+        return nullptr;
+    }
+    return eng::autoreleased(level);
+}
+
+ScIntro::ScIntro(const LevelDesc& desc) : BaseLevel(desc) {}
+
+ScIntro::~ScIntro() = default;
+
+bool ScIntro::init() {
+    if (!BaseLevel::init()) return false;
+
+    getSoundManager()->preloadFX(kJingle);
+
+    // Whatever fails below, the root node still hands over to the selector: a broken resource must not
+    // leave the child on a blank screen.
+    eng::Node* root = m_sceneRoot ? m_sceneRoot : this;
+    auto handOver = [root] {
+        root->runAction(eng::Sequence::create(eng::DelayTime::create(kHandOverDelay), eng::CallFunc::create([] {
+            LevelMgr::getInstance()->changeLevel(kNextLevel);
+        })));
+    };
+
+    eng::Node* spineNode = m_sceneRoot ? m_sceneRoot->getChildByName(kSpineNodeName) : nullptr;
+    eng::skel::SkeletonAnimation* logo = nullptr;
+    if (!spineNode) {
+        eng::engineLog("boot screen: no node \"%s\" in %s, no logo animation", kSpineNodeName, m_sceneFile.c_str());
+    } else {
+        logo = UtilsGeneric::createSkeletonAnimation(kSkeletonName);
+        spineNode->addChild(logo);
+    }
+    eng::skel::TrackEntry* entry = logo ? logo->setAnimation(0, kAnimationName, false) : nullptr;
+    if (entry) {
+        logo->setTrackCompleteListener(entry, [handOver](int, int) { handOver(); });
+    } else {
+        // The skeleton loader or the track has already said what is missing.
+        handOver();
+    }
+
+    getSoundManager()->playFX(kJingle, false, false);
+    return true;
+}
