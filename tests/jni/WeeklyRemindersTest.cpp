@@ -3,6 +3,8 @@
 // file however often it runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@ protected:
         BridgeFixture::SetUp();
         eng::FileUtils::getInstance()->setWritablePath(kJvm->dataDir());
         LocaManager::getInstance()->setLangCode("en", "");
+        useTestDataDir();
+    }
+
+    // Points the Java part at the test's directory; a service already open there is closed, so the next
+    // call loads the pending-reminders file afresh, as a launch does.
+    void useTestDataDir() {
         JavaCall* use = m_manager->GetMethod(kHandler, "setDataDir", "(Ljava/lang/String;)V", true);
         ASSERT_TRUE(use && use->Run(args({eng::String::create(m_dir.path().string())}), nullptr));
     }
@@ -109,6 +117,48 @@ TEST_F(WeeklyRemindersTest, LaunchesLeaveExactlyOneWeekPending) {
             EXPECT_NE(r.message, pending[i - 1].message);
         }
     }
+}
+
+// A pending-reminders file that no launch could have written costs what it holds and nothing more: the
+// launch after it schedules its week.
+TEST_F(WeeklyRemindersTest, ABadPendingFileDoesNotStopTheWeek) {
+    namespace fs = std::filesystem;
+    const std::string file = m_dir.file("pending-reminders.tsv");
+    const std::string header = std::string(tovo::test::kPendingRemindersHeader) + "\n";
+    struct BadFile {
+        const char* what;
+        std::function<void()> write;
+    };
+    const BadFile badFiles[] = {
+        {"a record due at the end of time beside a good one",
+         [&] { m_dir.write("pending-reminders.tsv", header + "9223372036854775807\tend\tm\tt\t\n" +
+                                                        std::to_string(std::time(nullptr) * 1000 + 3600000) +
+                                                        "\tgood\tm\tt\t\n"); }},
+        // Larger than the VM's heap; sparse, so it costs no disk.
+        {"a file of 128 MiB",
+         [&] {
+             m_dir.write("pending-reminders.tsv", header);
+             fs::resize_file(file, 128u << 20);
+         }},
+    };
+    for (const BadFile& bad : badFiles) {
+        SCOPED_TRACE(bad.what);
+        bad.write();
+        useTestDataDir();
+        eng::trace::Capture trace;
+        ScheduleWeeklyReminders();
+        flushJava();
+        const auto pushes = trace.ofKind("notify.push");
+        ASSERT_TRUE(pushes.size() == 6u || pushes.size() == 7u) << pushes.size();
+        for (const std::string& line : trace.ofKind("java.call"))
+            EXPECT_NE(line.find(R"("ok":true)"), std::string::npos) << line;
+        const auto pending = tovo::test::readPendingReminders(file);
+        ASSERT_EQ(pending.size(), pushes.size());
+        for (const auto& r : pending) EXPECT_EQ(r.id, r.message + "tovoFitness");
+        fs::remove(file);
+        fs::remove(file + ".corrupt");
+    }
+    EXPECT_FALSE(fs::exists(file + ".corrupt.1"));
 }
 
 }  // namespace

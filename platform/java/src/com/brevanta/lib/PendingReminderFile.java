@@ -22,6 +22,10 @@ import java.util.List;
 final class PendingReminderFile {
     static final String FILE_NAME = "pending-reminders.tsv";
     static final String HEADER = "tovosport-reminders\t1";
+    // A week of reminders takes a few hundred bytes; a file larger than this is not one of ours and is
+    // set aside unread (reading it whole could exhaust the heap).
+    static final long MAX_FILE_BYTES = 64 * 1024;
+    static final String ASIDE_SUFFIX = ".corrupt";
 
     private final Path m_path;
 
@@ -33,12 +37,18 @@ final class PendingReminderFile {
         return m_path;
     }
 
-    // The reminders in the file; empty when it does not exist. A file with a wrong header is ignored
-    // and unreadable lines are skipped, each case with one log line.
+    // The reminders in the file; empty when it does not exist. A file with a wrong header is ignored,
+    // one larger than MAX_FILE_BYTES is moved aside to FILE.corrupt, and unreadable lines are skipped,
+    // each case with one log line.
     List<Reminder> load() {
         final List<Reminder> result = new ArrayList<>();
         final List<String> lines;
         try {
+            final long size = Files.size(m_path);
+            if (size > MAX_FILE_BYTES) {
+                setAside(size);
+                return result;
+            }
             lines = Files.readAllLines(m_path, StandardCharsets.UTF_8);
         } catch (NoSuchFileException e) {
             return result;
@@ -61,6 +71,18 @@ final class PendingReminderFile {
         }
         if (broken > 0) Log.line("skipped " + broken + " unreadable line(s) in " + m_path);
         return result;
+    }
+
+    private void setAside(long size) {
+        final Path aside = m_path.resolveSibling(m_path.getFileName() + ASIDE_SUFFIX);
+        try {
+            Files.move(m_path, aside, StandardCopyOption.REPLACE_EXISTING);
+            Log.line("ignoring " + m_path + ": " + size + " bytes is too large for a pending-reminders file; moved aside to "
+                     + aside);
+        } catch (IOException e) {
+            Log.line("ignoring " + m_path + ": " + size + " bytes is too large for a pending-reminders file; could not move it aside: "
+                     + e.getMessage());
+        }
     }
 
     // Replaces the file with `reminders`: writes a temporary file beside it, forces it to disk and

@@ -22,6 +22,9 @@ final class ReminderService {
     // Changes within this time are written together: a launch's cancel and week of pushes make one
     // write, not eight. flush() and the VM's shutdown write at once.
     static final long SAVE_DELAY_MILLIS = 100;
+    // The latest a loaded reminder may fall due: the longest delay PushNotification can ask for. A later
+    // one did not come from a push (or the clock was set far back) and is dropped.
+    static final long MAX_DELAY_MILLIS = Integer.MAX_VALUE;
 
     private final PendingReminderFile m_file;
     private final ReminderDisplay m_display;
@@ -81,22 +84,42 @@ final class ReminderService {
         }
     }
 
-    // Loads what `file` holds; reminders whose time passed while the app was not running are dropped
-    // (one log line each), the others are armed. `clock` gives the time in epoch milliseconds.
+    // Loads what `file` holds; reminders whose time passed while the app was not running, or that fall
+    // due more than MAX_DELAY_MILLIS ahead, are dropped (one log line each), the others are armed. No
+    // content of the file keeps the service from starting. `clock` gives the time in epoch milliseconds.
     ReminderService(PendingReminderFile file, ReminderDisplay display, LongSupplier clock) {
         m_file = file;
         m_display = display;
         m_clock = clock;
         final long now = m_clock.getAsLong();
+        List<Reminder> loaded;
+        try {
+            loaded = m_file.load();
+        } catch (RuntimeException e) {
+            Log.line("cannot load " + m_file.path() + ": " + e);
+            loaded = List.of();
+        }
         synchronized (this) {
-            for (Reminder r : m_file.load()) {
+            for (Reminder r : loaded) {
                 if (r.dueMillis() <= now) {
                     Log.line("dropping reminder missed while not running: " + r.id());
                     ++m_version;
                     continue;
                 }
+                final long delay = r.dueMillis() - now;
+                if (delay > MAX_DELAY_MILLIS) {
+                    Log.line("dropping reminder due too far ahead (" + r.dueMillis() + "): " + r.id());
+                    ++m_version;
+                    continue;
+                }
+                try {
+                    arm(r, delay);
+                } catch (RuntimeException e) {
+                    Log.line("dropping reminder that cannot be armed: " + r.id() + ": " + e);
+                    ++m_version;
+                    continue;
+                }
                 m_pending.put(r.id(), r);
-                arm(r, r.dueMillis() - now);
             }
             if (m_version != 0) queueSave();
         }

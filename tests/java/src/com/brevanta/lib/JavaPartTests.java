@@ -74,6 +74,25 @@ public final class JavaPartTests {
             Files.writeString(p, "something else\n12\tgood\tm\tt\te\n", StandardCharsets.UTF_8);
             Check.equal(List.of(), new PendingReminderFile(p).load());
         });
+        t.test("file: a file larger than any real one is set aside unread; one at the limit loads", () -> {
+            Files.createDirectories(dir);
+            final String good = PendingReminderFile.HEADER + "\n12\tgood\tm\tt\te\n";
+            for (long size : new long[] {PendingReminderFile.MAX_FILE_BYTES, PendingReminderFile.MAX_FILE_BYTES + 1}) {
+                final Path p = dir.resolve("size-" + size + ".tsv");
+                final String text = good + "\n".repeat((int) (size - good.length()));
+                Files.writeString(p, text, StandardCharsets.UTF_8);
+                final List<Reminder> loaded = new PendingReminderFile(p).load();
+                final Path aside = p.resolveSibling(p.getFileName() + PendingReminderFile.ASIDE_SUFFIX);
+                if (size == PendingReminderFile.MAX_FILE_BYTES) {
+                    Check.equal(List.of(new Reminder("good", 12, "m", "t", "e")), loaded);
+                    Check.that(!Files.exists(aside), "a file at the limit set aside");
+                } else {
+                    Check.equal(List.of(), loaded);
+                    Check.that(!Files.exists(p), "the oversized file is still in the way");
+                    Check.equal(text, Files.readString(aside, StandardCharsets.UTF_8));
+                }
+            }
+        });
     }
 
     static void serviceTests(Check t, Path dir) {
@@ -139,6 +158,20 @@ public final class JavaPartTests {
             Check.equal(List.of("future"), f.load().stream().map(Reminder::id).toList());
             s.close();
             Check.equal(0, shown.shown.size());
+        });
+        t.test("service: reminders due beyond the longest push are dropped at load, the others armed", () -> {
+            final PendingReminderFile f = new PendingReminderFile(dir.resolve("far").resolve(PendingReminderFile.FILE_NAME));
+            final long longest = ReminderService.MAX_DELAY_MILLIS;
+            f.save(List.of(new Reminder("soon", now.get() + hour, "m", "t", ""),
+                           new Reminder("longest", now.get() + longest, "m", "t", ""),
+                           new Reminder("beyond", now.get() + longest + 1, "m", "t", ""),
+                           new Reminder("end-of-time", Long.MAX_VALUE, "m", "t", "")));
+            final ReminderService s = new ReminderService(f, new Recorder(), now::get);
+            Check.equal(List.of("soon", "longest"), s.pending().stream().map(Reminder::id).toList());
+            s.push(hour * 2, "pushed", "m", "t", "");  // the service works on
+            s.flush();
+            Check.equal(List.of("soon", "pushed", "longest"), f.load().stream().map(Reminder::id).toList());
+            s.close();
         });
         t.test("service: an unwritable directory is logged and memory kept", () -> {
             final Path blocker = dir.resolve("blocker");
