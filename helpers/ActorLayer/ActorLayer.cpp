@@ -71,6 +71,12 @@ bool ActorLayer::init() {
 
     m_sceneRoot->enumerateChildren(kGrassPath, [this](eng::Node* grass) {
         m_grassRotations[grass] = grass->getRotation();
+        // Only pictures can be tapped (the tap is a pixel test); other nodes just sway.
+        if (!dynamic_cast<eng::Sprite*>(grass)) {
+            eng::engineLog("actor layer %s: grass node %s is not a picture, it takes no taps", m_sceneFile.c_str(),
+                           grass->getName().c_str());
+            return false;
+        }
         auto* listener = eng::EventListenerTouchOneByOne::create();
         listener->setSwallowTouches(true);
         listener->onTouchBegan = [this](eng::Touch* touch, eng::Event* event) {
@@ -294,11 +300,7 @@ void ActorLayer::onTouchEnded_skeleton(eng::Touch* touch, eng::Event*) {
 bool ActorLayer::onTouchBegan_grass(eng::Touch* touch, eng::Event* event) {
     eng::Node* node = event ? event->getCurrentTarget() : nullptr;
     auto* picture = dynamic_cast<eng::Sprite*>(node);
-    if (!picture) {
-        eng::engineLog("actor layer %s: grass node %s is not a picture", m_sceneFile.c_str(),
-                       node ? node->getName().c_str() : "(none)");
-        return false;
-    }
+    if (!picture || !touch) return false;
     const eng::Vec2 point = picture->convertToNodeSpace(touch->getLocation());
     const eng::Size size = picture->getContentSize();
     if (point.x < 0.f || point.y < 0.f || point.x > size.width || point.y > size.height) return false;
