@@ -53,7 +53,7 @@ TEST(MalformedScene, RefusedWithOneLineNamingTheFault) {
         {"wrong version", R"({"format": "tovo-scene", "version": 2, "root": {"type": "node"}})", "version"},
         {"no root", R"({"format": "tovo-scene", "version": 1})", "missing \"root\""},
         {"unknown top key", R"({"format": "tovo-scene", "version": 1, "root": {"type": "node"}, "x": 1})",
-         "file.x: unknown key"},
+         "x: unknown key for a scene file"},
         {"sheets not strings",
          R"({"format": "tovo-scene", "version": 1, "sheets": [3], "root": {"type": "node"}})", "sheets[0]"},
         {"node without type", withRoot(R"({"name": "a"})"), "needs a \"type\""},

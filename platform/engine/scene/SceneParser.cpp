@@ -1,7 +1,7 @@
 // Scene-file parsing: simdjson's DOM, then a strict walk that checks every key and value.
 #include "engine/scene/SceneParser.h"
 
-#include <simdjson.h>
+#include "engine/base/JsonReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,6 @@
 
 namespace eng {
 namespace {
-
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-using simdjson::dom::object;
 
 constexpr std::string_view kFormatName = "tovo-scene";
 constexpr int64_t kFormatVersion = 1;
@@ -61,210 +56,109 @@ std::optional<SceneNodeType> typeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-// Walks the DOM; the first fault is kept in `m_error` and every function answers false from then on.
+using json::Element;
+using json::Object;
+using json::Path;
+
+constexpr json::StringRule kName{kMaxNameBytes, false};
+constexpr json::StringRule kNameOrEmpty{kMaxNameBytes, true};
+constexpr json::StringRule kText{kMaxTextBytes, true};
+
+// Walks the DOM over the strict reader; the first fault stops the walk and is kept by the reader.
 class Walker {
 public:
-    bool document(element root, SceneDocument& out);
-    const std::string& error() const { return m_error; }
+    bool document(Element root, SceneDocument& out);
+    const std::string& error() const { return m_in.error(); }
 
 private:
-    bool fail(const std::string& path, const std::string& message) {
-        if (m_error.empty()) m_error = path + ": " + message;
-        return false;
-    }
+    bool fail(const Path& where, const std::string& message) { return m_in.fail(where, message); }
 
     // ---- Values ---------------------------------------------------------------------------------
-    bool objectOf(element value, const std::string& path, object& out);
-    // Checks that an object has no key twice and only keys from `allowed`.
-    bool checkKeys(object obj, const std::string& path, std::initializer_list<std::string_view> allowed,
-                   const char* what);
-    bool number(element value, const std::string& path, float min, float max, float& out);
-    bool integer(element value, const std::string& path, int64_t min, int64_t max, int64_t& out);
-    bool boolean(element value, const std::string& path, bool& out);
-    bool string(element value, const std::string& path, size_t maxBytes, bool allowEmpty, std::string& out);
-    bool numbers(element value, const std::string& path, size_t count, float min, float max, float* out);
-    bool vec2(element value, const std::string& path, float min, float max, Vec2& out);
-    bool size(element value, const std::string& path, Size& out);
-    bool scale(element value, const std::string& path, Vec2& out);
-    bool color3(element value, const std::string& path, Color3B& out);
-    bool color4(element value, const std::string& path, Color4B& out);
+    bool vec2(Element value, const Path& where, float min, float max, Vec2& out);
+    bool size(Element value, const Path& where, Size& out);
+    bool scale(Element value, const Path& where, Vec2& out);
+    bool color3(Element value, const Path& where, Color3B& out);
+    bool color4(Element value, const Path& where, Color4B& out);
     // [a, b] where each entry is a number in range or null.
-    bool optionalPair(element value, const std::string& path, float min, float max, std::optional<float>& a,
+    bool optionalPair(Element value, const Path& where, float min, float max, std::optional<float>& a,
                       std::optional<float>& b);
 
     // ---- Structures -----------------------------------------------------------------------------
-    bool image(element value, const std::string& path, ui::ImageSource& out);
-    bool textStyle(element value, const std::string& path, SceneTextStyle& out);
-    bool alignment(element value, const std::string& path, SceneTextAlignment& out);
-    bool layout(element value, const std::string& path, ui::LayoutRule& out);
-    bool background(element value, const std::string& path, SceneBackground& out);
+    bool image(Element value, const Path& where, ui::ImageSource& out);
+    bool textStyle(Element value, const Path& where, SceneTextStyle& out);
+    bool alignment(Element value, const Path& where, SceneTextAlignment& out);
+    bool layout(Element value, const Path& where, ui::LayoutRule& out);
+    bool background(Element value, const Path& where, SceneBackground& out);
 
-    bool node(element value, const std::string& path, int depth, SceneNodeDesc& out);
-    bool commonField(std::string_view key, element value, const std::string& path, int depth,
-                     SceneNodeDesc& out);
-    bool typedField(std::string_view key, element value, const std::string& path, SceneNodeDesc& out,
-                    bool& known);
-    bool checkNode(const std::string& path, const SceneNodeDesc& node);
+    // ---- Nodes ----------------------------------------------------------------------------------
+    bool node(Element value, const Path& where, int depth, SceneNodeDesc& out);
+    bool children(Element value, const Path& where, int depth, SceneNodeDesc& out);
+    bool typedField(std::string_view key, Element value, const Path& where, SceneNodeDesc& out, bool& known);
+    bool checkNode(const Path& where, const SceneNodeDesc& node);
 
-    std::string m_error;
+    // The keys every node type takes, each with its reader: one table, so that a key is either known
+    // and read, or refused.
+    struct CommonKey {
+        std::string_view key;
+        bool (*read)(Walker&, Element, const Path&, int depth, SceneNodeDesc&);
+    };
+    static const CommonKey kCommonKeys[];
+
+    json::Reader m_in;
     size_t m_nodeCount = 0;
 };
 
-std::string join(const std::string& path, std::string_view key) {
-    std::string out = path;
-    out += '.';
-    out += key;
-    return out;
-}
-
-std::string shortNumber(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-    return text;
-}
-
-std::string indexed(const std::string& path, size_t index) {
-    return path + "[" + std::to_string(index) + "]";
-}
-
 // ---- Values -------------------------------------------------------------------------------------
 
-bool Walker::objectOf(element value, const std::string& path, object& out) {
-    if (value.get_object().get(out) != simdjson::SUCCESS) return fail(path, "expected an object");
-    return true;
-}
-
-bool Walker::checkKeys(object obj, const std::string& path, std::initializer_list<std::string_view> allowed,
-                       const char* what) {
-    std::vector<std::string_view> seen;
-    for (simdjson::dom::key_value_pair field : obj) {
-        if (std::find(seen.begin(), seen.end(), field.key) != seen.end())
-            return fail(join(path, field.key), "duplicate key");
-        seen.push_back(field.key);
-        if (std::find(allowed.begin(), allowed.end(), field.key) == allowed.end())
-            return fail(join(path, field.key), std::string("unknown key for ") + what);
-    }
-    return true;
-}
-
-bool Walker::number(element value, const std::string& path, float min, float max, float& out) {
-    const element_type type = value.type();
-    if (type != element_type::DOUBLE && type != element_type::INT64 && type != element_type::UINT64)
-        return fail(path, "expected a number");
-    double d = 0;
-    if (value.get_double().get(d) != simdjson::SUCCESS || !std::isfinite(d))
-        return fail(path, "expected a finite number");
-    if (d < min || d > max)
-        return fail(path, "number out of range [" + shortNumber(min) + ", " + shortNumber(max) + "]");
-    out = static_cast<float>(d);
-    return true;
-}
-
-bool Walker::integer(element value, const std::string& path, int64_t min, int64_t max, int64_t& out) {
-    const element_type type = value.type();
-    if (type == element_type::UINT64) return fail(path, "integer out of range");
-    if (type != element_type::INT64) return fail(path, "expected an integer");
-    int64_t i = 0;
-    if (value.get_int64().get(i) != simdjson::SUCCESS) return fail(path, "expected an integer");
-    if (i < min || i > max)
-        return fail(path, "integer out of range [" + std::to_string(min) + ", " + std::to_string(max) + "]");
-    out = i;
-    return true;
-}
-
-bool Walker::boolean(element value, const std::string& path, bool& out) {
-    if (value.get_bool().get(out) != simdjson::SUCCESS) return fail(path, "expected true or false");
-    return true;
-}
-
-bool Walker::string(element value, const std::string& path, size_t maxBytes, bool allowEmpty,
-                    std::string& out) {
-    std::string_view s;
-    if (value.get_string().get(s) != simdjson::SUCCESS) return fail(path, "expected a string");
-    if (s.size() > maxBytes) return fail(path, "string longer than " + std::to_string(maxBytes) + " bytes");
-    if (!allowEmpty && s.empty()) return fail(path, "empty string");
-    if (s.find('\0') != std::string_view::npos) return fail(path, "string holds a NUL character");
-    out.assign(s);
-    return true;
-}
-
-bool Walker::numbers(element value, const std::string& path, size_t count, float min, float max, float* out) {
-    array arr;
-    if (value.get_array().get(arr) != simdjson::SUCCESS || arr.size() != count)
-        return fail(path, "expected an array of " + std::to_string(count) + " numbers");
-    size_t i = 0;
-    for (element item : arr) {
-        if (!number(item, indexed(path, i), min, max, out[i])) return false;
-        ++i;
-    }
-    return true;
-}
-
-bool Walker::vec2(element value, const std::string& path, float min, float max, Vec2& out) {
+bool Walker::vec2(Element value, const Path& where, float min, float max, Vec2& out) {
     float xy[2];
-    if (!numbers(value, path, 2, min, max, xy)) return false;
+    if (!m_in.numbers(value, where, 2, min, max, xy)) return false;
     out = Vec2(xy[0], xy[1]);
     return true;
 }
 
-bool Walker::size(element value, const std::string& path, Size& out) {
+bool Walker::size(Element value, const Path& where, Size& out) {
     float wh[2];
-    if (!numbers(value, path, 2, 0.f, kMaxCoordinate, wh)) return false;
+    if (!m_in.numbers(value, where, 2, 0.f, kMaxCoordinate, wh)) return false;
     out = Size(wh[0], wh[1]);
     return true;
 }
 
-bool Walker::scale(element value, const std::string& path, Vec2& out) {
-    if (value.type() == element_type::ARRAY) return vec2(value, path, -kMaxScale, kMaxScale, out);
+bool Walker::scale(Element value, const Path& where, Vec2& out) {
+    if (value.type() == simdjson::dom::element_type::ARRAY) return vec2(value, where, -kMaxScale, kMaxScale, out);
     float s = 1.f;
-    if (!number(value, path, -kMaxScale, kMaxScale, s)) return false;
+    if (!m_in.number(value, where, -kMaxScale, kMaxScale, s)) return false;
     out = Vec2(s, s);
     return true;
 }
 
-bool Walker::color3(element value, const std::string& path, Color3B& out) {
-    array arr;
-    if (value.get_array().get(arr) != simdjson::SUCCESS || arr.size() != 3)
-        return fail(path, "expected [r, g, b] with integers 0-255");
-    uint8_t c[3] = {255, 255, 255};
-    size_t i = 0;
-    for (element item : arr) {
-        int64_t v = 0;
-        if (!integer(item, indexed(path, i), 0, 255, v)) return false;
-        c[i++] = static_cast<uint8_t>(v);
-    }
+bool Walker::color3(Element value, const Path& where, Color3B& out) {
+    uint8_t c[4];
+    if (!m_in.colorBytes(value, where, 3, c)) return false;
     out = Color3B{c[0], c[1], c[2]};
     return true;
 }
 
-bool Walker::color4(element value, const std::string& path, Color4B& out) {
-    array arr;
-    if (value.get_array().get(arr) != simdjson::SUCCESS || (arr.size() != 3 && arr.size() != 4))
-        return fail(path, "expected [r, g, b] or [r, g, b, a] with integers 0-255");
-    uint8_t c[4] = {255, 255, 255, 255};
-    size_t i = 0;
-    for (element item : arr) {
-        int64_t v = 0;
-        if (!integer(item, indexed(path, i), 0, 255, v)) return false;
-        c[i++] = static_cast<uint8_t>(v);
-    }
+bool Walker::color4(Element value, const Path& where, Color4B& out) {
+    uint8_t c[4];
+    if (!m_in.colorBytes(value, where, 4, c)) return false;
     out = Color4B{c[0], c[1], c[2], c[3]};
     return true;
 }
 
-bool Walker::optionalPair(element value, const std::string& path, float min, float max,
-                          std::optional<float>& a, std::optional<float>& b) {
-    array arr;
-    if (value.get_array().get(arr) != simdjson::SUCCESS || arr.size() != 2)
-        return fail(path, "expected an array of 2 entries, each a number or null");
+bool Walker::optionalPair(Element value, const Path& where, float min, float max, std::optional<float>& a,
+                          std::optional<float>& b) {
+    json::Array items;
+    if (value.get_array().get(items) != simdjson::SUCCESS || items.size() != 2)
+        return fail(where, "expected an array of 2 entries, each a number or null");
     std::optional<float>* slots[2] = {&a, &b};
     size_t i = 0;
-    for (element item : arr) {
+    for (Element item : items) {
         if (item.is_null()) {
             slots[i]->reset();
         } else {
             float f = 0;
-            if (!number(item, indexed(path, i), min, max, f)) return false;
+            if (!m_in.number(item, where[i], min, max, f)) return false;
             *slots[i] = f;
         }
         ++i;
@@ -274,20 +168,21 @@ bool Walker::optionalPair(element value, const std::string& path, float min, flo
 
 // ---- Structures ---------------------------------------------------------------------------------
 
-bool Walker::image(element value, const std::string& path, ui::ImageSource& out) {
-    object obj;
-    if (!objectOf(value, path, obj) || !checkKeys(obj, path, {"file", "frame"}, "an image")) return false;
-    if (obj.size() != 1) return fail(path, "an image names exactly one of \"file\" or \"frame\"");
+bool Walker::image(Element value, const Path& where, ui::ImageSource& out) {
+    Object obj;
+    if (!m_in.object(value, where, obj) || !m_in.checkKeys(obj, where, {"file", "frame"}, "an image"))
+        return false;
+    if (obj.size() != 1) return fail(where, "an image names exactly one of \"file\" or \"frame\"");
     for (simdjson::dom::key_value_pair field : obj) {
         out.kind = field.key == "file" ? ui::ImageSource::Kind::File : ui::ImageSource::Kind::Frame;
-        if (!string(field.value, join(path, field.key), kMaxNameBytes, false, out.name)) return false;
+        if (!m_in.string(field.value, where / field.key, out.name, kName)) return false;
     }
     return true;
 }
 
-bool Walker::alignment(element value, const std::string& path, SceneTextAlignment& out) {
-    std::string name;
-    if (!string(value, path, kMaxNameBytes, false, name)) return false;
+bool Walker::alignment(Element value, const Path& where, SceneTextAlignment& out) {
+    std::string_view name;
+    if (!m_in.string(value, where, name, kName)) return false;
     if (name == "left") {
         out = SceneTextAlignment::Left;
     } else if (name == "center") {
@@ -295,25 +190,25 @@ bool Walker::alignment(element value, const std::string& path, SceneTextAlignmen
     } else if (name == "right") {
         out = SceneTextAlignment::Right;
     } else {
-        return fail(path, "expected \"left\", \"center\" or \"right\"");
+        return fail(where, "expected \"left\", \"center\" or \"right\"");
     }
     return true;
 }
 
-bool Walker::textStyle(element value, const std::string& path, SceneTextStyle& out) {
-    object obj;
-    if (!objectOf(value, path, obj) ||
-        !checkKeys(obj, path, {"text", "font", "fontSize", "color", "align"}, "a title"))
+bool Walker::textStyle(Element value, const Path& where, SceneTextStyle& out) {
+    Object obj;
+    if (!m_in.object(value, where, obj) ||
+        !m_in.checkKeys(obj, where, {"text", "font", "fontSize", "color", "align"}, "a title"))
         return false;
     for (simdjson::dom::key_value_pair field : obj) {
-        const std::string at = join(path, field.key);
+        const Path at = where / field.key;
         bool ok = true;
         if (field.key == "text") {
-            ok = string(field.value, at, kMaxTextBytes, true, out.text);
+            ok = m_in.string(field.value, at, out.text, kText);
         } else if (field.key == "font") {
-            ok = string(field.value, at, kMaxNameBytes, false, out.font);
+            ok = m_in.string(field.value, at, out.font, kName);
         } else if (field.key == "fontSize") {
-            ok = number(field.value, at, 1.f, kMaxFontSize, out.fontSize);
+            ok = m_in.number(field.value, at, 1.f, kMaxFontSize, out.fontSize);
         } else if (field.key == "color") {
             ok = color4(field.value, at, out.color);
         } else {
@@ -324,14 +219,14 @@ bool Walker::textStyle(element value, const std::string& path, SceneTextStyle& o
     return true;
 }
 
-bool Walker::layout(element value, const std::string& path, ui::LayoutRule& out) {
-    object obj;
-    if (!objectOf(value, path, obj) ||
-        !checkKeys(obj, path, {"left", "right", "top", "bottom", "percentPosition", "percentSize"},
-                   "a layout"))
+bool Walker::layout(Element value, const Path& where, ui::LayoutRule& out) {
+    Object obj;
+    if (!m_in.object(value, where, obj) ||
+        !m_in.checkKeys(obj, where, {"left", "right", "top", "bottom", "percentPosition", "percentSize"},
+                        "a layout"))
         return false;
     for (simdjson::dom::key_value_pair field : obj) {
-        const std::string at = join(path, field.key);
+        const Path at = where / field.key;
         float margin = 0;
         bool ok = true;
         if (field.key == "percentPosition") {
@@ -339,7 +234,7 @@ bool Walker::layout(element value, const std::string& path, ui::LayoutRule& out)
         } else if (field.key == "percentSize") {
             ok = optionalPair(field.value, at, 0.f, kMaxPercent, out.percentWidth, out.percentHeight);
         } else {
-            ok = number(field.value, at, -kMaxCoordinate, kMaxCoordinate, margin);
+            ok = m_in.number(field.value, at, -kMaxCoordinate, kMaxCoordinate, margin);
             if (field.key == "left") out.left = margin;
             if (field.key == "right") out.right = margin;
             if (field.key == "top") out.top = margin;
@@ -349,22 +244,22 @@ bool Walker::layout(element value, const std::string& path, ui::LayoutRule& out)
     }
     // One rule per axis for the position and one for the size.
     if ((out.left || out.right) && out.percentX)
-        return fail(path, "\"percentPosition\" x conflicts with a left or right margin");
+        return fail(where, "\"percentPosition\" x conflicts with a left or right margin");
     if ((out.top || out.bottom) && out.percentY)
-        return fail(path, "\"percentPosition\" y conflicts with a top or bottom margin");
+        return fail(where, "\"percentPosition\" y conflicts with a top or bottom margin");
     if (out.left && out.right && out.percentWidth)
-        return fail(path, "\"percentSize\" width conflicts with left and right margins");
+        return fail(where, "\"percentSize\" width conflicts with left and right margins");
     if (out.top && out.bottom && out.percentHeight)
-        return fail(path, "\"percentSize\" height conflicts with top and bottom margins");
+        return fail(where, "\"percentSize\" height conflicts with top and bottom margins");
     return true;
 }
 
-bool Walker::background(element value, const std::string& path, SceneBackground& out) {
-    object obj;
-    if (!objectOf(value, path, obj) || !checkKeys(obj, path, {"color", "image"}, "a background"))
+bool Walker::background(Element value, const Path& where, SceneBackground& out) {
+    Object obj;
+    if (!m_in.object(value, where, obj) || !m_in.checkKeys(obj, where, {"color", "image"}, "a background"))
         return false;
     for (simdjson::dom::key_value_pair field : obj) {
-        const std::string at = join(path, field.key);
+        const Path at = where / field.key;
         if (field.key == "color") {
             Color4B color;
             if (!color4(field.value, at, color)) return false;
@@ -378,98 +273,115 @@ bool Walker::background(element value, const std::string& path, SceneBackground&
 
 // ---- Nodes --------------------------------------------------------------------------------------
 
-bool Walker::commonField(std::string_view key, element value, const std::string& path, int depth,
-                         SceneNodeDesc& out) {
-    const std::string at = join(path, key);
+bool readInt32(json::Reader& in, Element value, const Path& at, int& out) {
     int64_t i = 0;
-    if (key == "type") return true;  // read first, in node()
-    if (key == "class") {
-        if (out.type != SceneNodeType::Custom) return fail(at, "only a \"custom\" node names a class");
-        return string(value, at, kMaxNameBytes, false, out.className);
-    }
-    if (key == "name") return string(value, at, kMaxNameBytes, true, out.name);
-    if (key == "position") return vec2(value, at, -kMaxCoordinate, kMaxCoordinate, out.position);
-    if (key == "anchor") {
-        Vec2 anchor;
-        if (!vec2(value, at, -kMaxScale, kMaxScale, anchor)) return false;
-        out.anchor = anchor;
-        return true;
-    }
-    if (key == "size") {
-        Size s;
-        if (!size(value, at, s)) return false;
-        out.size = s;
-        return true;
-    }
-    if (key == "scale") return scale(value, at, out.scale);
-    if (key == "rotation") return number(value, at, -kMaxRotation, kMaxRotation, out.rotation);
-    if (key == "visible") return boolean(value, at, out.visible);
-    if (key == "z") {
-        if (!integer(value, at, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), i))
-            return false;
-        out.z = static_cast<int>(i);
-        return true;
-    }
-    if (key == "tag") {
-        if (!integer(value, at, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), i))
-            return false;
-        out.tag = static_cast<int>(i);
-        return true;
-    }
-    if (key == "opacity") {
-        if (!integer(value, at, 0, 255, i)) return false;
-        out.opacity = static_cast<uint8_t>(i);
-        return true;
-    }
-    if (key == "color") return color3(value, at, out.color);
-    if (key == "layout") return layout(value, at, out.layout);
-    // "children"
-    array children;
-    if (value.get_array().get(children) != simdjson::SUCCESS) return fail(at, "expected an array of nodes");
-    if (depth >= kMaxSceneDepth)
-        return fail(at, "nodes nested deeper than " + std::to_string(kMaxSceneDepth));
-    out.children.reserve(std::min<size_t>(children.size(), kMaxSceneNodes));
+    if (!in.integer(value, at, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), i))
+        return false;
+    out = static_cast<int>(i);
+    return true;
+}
+
+const Walker::CommonKey Walker::kCommonKeys[] = {
+    {"type", [](Walker&, Element, const Path&, int, SceneNodeDesc&) { return true; }},  // read first, in node()
+    {"class",
+     [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         if (out.type != SceneNodeType::Custom) return w.fail(at, "only a \"custom\" node names a class");
+         return w.m_in.string(v, at, out.className, kName);
+     }},
+    {"name", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         return w.m_in.string(v, at, out.name, kNameOrEmpty);
+     }},
+    {"position", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         return w.vec2(v, at, -kMaxCoordinate, kMaxCoordinate, out.position);
+     }},
+    {"anchor",
+     [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         Vec2 anchor;
+         if (!w.vec2(v, at, -kMaxScale, kMaxScale, anchor)) return false;
+         out.anchor = anchor;
+         return true;
+     }},
+    {"size",
+     [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         Size s;
+         if (!w.size(v, at, s)) return false;
+         out.size = s;
+         return true;
+     }},
+    {"scale", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) { return w.scale(v, at, out.scale); }},
+    {"rotation", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         return w.m_in.number(v, at, -kMaxRotation, kMaxRotation, out.rotation);
+     }},
+    {"visible", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         return w.m_in.boolean(v, at, out.visible);
+     }},
+    {"z", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) { return readInt32(w.m_in, v, at, out.z); }},
+    {"tag",
+     [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         int tag = 0;
+         if (!readInt32(w.m_in, v, at, tag)) return false;
+         out.tag = tag;
+         return true;
+     }},
+    {"opacity",
+     [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) {
+         int64_t i = 0;
+         if (!w.m_in.integer(v, at, 0, 255, i)) return false;
+         out.opacity = static_cast<uint8_t>(i);
+         return true;
+     }},
+    {"color", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) { return w.color3(v, at, out.color); }},
+    {"layout", [](Walker& w, Element v, const Path& at, int, SceneNodeDesc& out) { return w.layout(v, at, out.layout); }},
+    {"children", [](Walker& w, Element v, const Path& at, int depth, SceneNodeDesc& out) {
+         return w.children(v, at, depth, out);
+     }},
+};
+
+bool Walker::children(Element value, const Path& where, int depth, SceneNodeDesc& out) {
+    json::Array items;
+    if (value.get_array().get(items) != simdjson::SUCCESS) return fail(where, "expected an array of nodes");
+    if (depth >= kMaxSceneDepth) return fail(where, "nodes nested deeper than " + std::to_string(kMaxSceneDepth));
+    out.children.reserve(std::min<size_t>(items.size(), kMaxSceneNodes));
     size_t index = 0;
-    for (element child : children) {
+    for (Element child : items) {
         out.children.emplace_back();
-        if (!node(child, indexed(at, index++), depth + 1, out.children.back())) return false;
+        if (!node(child, where[index++], depth + 1, out.children.back())) return false;
     }
     return true;
 }
 
-bool Walker::typedField(std::string_view key, element value, const std::string& path, SceneNodeDesc& out,
-                        bool& known) {
-    const std::string at = join(path, key);
+bool Walker::typedField(std::string_view key, Element value, const Path& where, SceneNodeDesc& out, bool& known) {
+    const Path at = where / key;
     known = true;
     if (auto* picture = std::get_if<ScenePictureProps>(&out.props)) {
         if (key == "image") return image(value, at, picture->image);
-        if (key == "flipX") return boolean(value, at, picture->flipX);
-        if (key == "flipY") return boolean(value, at, picture->flipY);
+        if (key == "flipX") return m_in.boolean(value, at, picture->flipX);
+        if (key == "flipY") return m_in.boolean(value, at, picture->flipY);
     } else if (auto* button = std::get_if<SceneButtonProps>(&out.props)) {
         if (key == "normal") return image(value, at, button->normal);
         if (key == "pressed") return image(value, at, button->pressed);
         if (key == "disabled") return image(value, at, button->disabled);
-        if (key == "enabled") return boolean(value, at, button->enabled);
-        if (key == "pressedZoom") return boolean(value, at, button->pressedZoom);
+        if (key == "enabled") return m_in.boolean(value, at, button->enabled);
+        if (key == "pressedZoom") return m_in.boolean(value, at, button->pressedZoom);
         if (key == "title") {
             button->title.emplace();
             return textStyle(value, at, *button->title);
         }
     } else if (auto* text = std::get_if<SceneTextProps>(&out.props)) {
-        if (key == "text") return string(value, at, kMaxTextBytes, true, text->style.text);
-        if (key == "font") return string(value, at, kMaxNameBytes, false, text->style.font);
-        if (key == "fontSize") return number(value, at, 1.f, kMaxFontSize, text->style.fontSize);
+        if (key == "text") return m_in.string(value, at, text->style.text, kText);
+        if (key == "font") return m_in.string(value, at, text->style.font, kName);
+        if (key == "fontSize") return m_in.number(value, at, 1.f, kMaxFontSize, text->style.fontSize);
         if (key == "textColor") return color4(value, at, text->style.color);
         if (key == "align") return alignment(value, at, text->style.alignment);
-        if (key == "touchable") return boolean(value, at, text->touchable);
+        if (key == "touchable") return m_in.boolean(value, at, text->touchable);
     } else if (auto* panel = std::get_if<ScenePanelProps>(&out.props)) {
         if (key == "background") return background(value, at, panel->background);
-        if (key == "clip") return boolean(value, at, panel->clip);
-        if (key == "touchable") return boolean(value, at, panel->touchable);
+        if (key == "clip") return m_in.boolean(value, at, panel->clip);
+        if (key == "touchable") return m_in.boolean(value, at, panel->touchable);
     } else if (auto* scroll = std::get_if<SceneScrollViewProps>(&out.props)) {
         if (key == "background") return background(value, at, scroll->background);
-        if (key == "scrollBar") return boolean(value, at, scroll->scrollBar);
-        if (key == "inertia") return boolean(value, at, scroll->inertia);
+        if (key == "scrollBar") return m_in.boolean(value, at, scroll->scrollBar);
+        if (key == "inertia") return m_in.boolean(value, at, scroll->inertia);
         if (key == "innerSize") {
             Size s;
             if (!size(value, at, s)) return false;
@@ -477,8 +389,8 @@ bool Walker::typedField(std::string_view key, element value, const std::string& 
             return true;
         }
         if (key == "direction") {
-            std::string name;
-            if (!string(value, at, kMaxNameBytes, false, name)) return false;
+            std::string_view name;
+            if (!m_in.string(value, at, name, kName)) return false;
             if (name == "vertical") {
                 scroll->direction = SceneScrollDirection::Vertical;
             } else if (name == "horizontal") {
@@ -496,36 +408,34 @@ bool Walker::typedField(std::string_view key, element value, const std::string& 
 }
 
 // Rules that hold across fields of one node.
-bool Walker::checkNode(const std::string& path, const SceneNodeDesc& node) {
+bool Walker::checkNode(const Path& where, const SceneNodeDesc& node) {
     const bool sizedByContent = node.type == SceneNodeType::Picture || node.type == SceneNodeType::Text;
     if (sizedByContent && node.size)
-        return fail(join(path, "size"),
-                    std::string("a ") + typeNameOf(node.type) + " is as large as its content");
+        return fail(where / "size", std::string("a ") + typeNameOf(node.type) + " is as large as its content");
     if (sizedByContent && node.layout.setsSize())
-        return fail(join(path, "layout"), std::string("a ") + typeNameOf(node.type) +
-                                              "'s size comes from its content, not its layout");
+        return fail(where / "layout",
+                    std::string("a ") + typeNameOf(node.type) + "'s size comes from its content, not its layout");
     if (node.type == SceneNodeType::Custom && node.className.empty())
-        return fail(path, "a \"custom\" node needs a \"class\"");
+        return fail(where, "a \"custom\" node needs a \"class\"");
     if (const auto* picture = std::get_if<ScenePictureProps>(&node.props); picture && picture->image.empty())
-        return fail(path, "a picture needs an \"image\"");
+        return fail(where, "a picture needs an \"image\"");
     if (const auto* button = std::get_if<SceneButtonProps>(&node.props); button && button->normal.empty())
-        return fail(path, "a button needs a \"normal\" image");
+        return fail(where, "a button needs a \"normal\" image");
     return true;
 }
 
-bool Walker::node(element value, const std::string& path, int depth, SceneNodeDesc& out) {
-    if (++m_nodeCount > kMaxSceneNodes)
-        return fail(path, "more than " + std::to_string(kMaxSceneNodes) + " nodes");
-    object obj;
-    if (!objectOf(value, path, obj)) return false;
-    out.path = path;
+bool Walker::node(Element value, const Path& where, int depth, SceneNodeDesc& out) {
+    if (++m_nodeCount > kMaxSceneNodes) return fail(where, "more than " + std::to_string(kMaxSceneNodes) + " nodes");
+    Object obj;
+    if (!m_in.object(value, where, obj)) return false;
+    out.path = where.str();
 
-    element typeValue;
-    if (obj["type"].get(typeValue) != simdjson::SUCCESS) return fail(path, "a node needs a \"type\"");
+    Element typeValue;
+    if (obj["type"].get(typeValue) != simdjson::SUCCESS) return fail(where, "a node needs a \"type\"");
     std::string typeName;
-    if (!string(typeValue, join(path, "type"), kMaxNameBytes, false, typeName)) return false;
+    if (!m_in.string(typeValue, where / "type", typeName, kName)) return false;
     const std::optional<SceneNodeType> type = typeFromName(typeName);
-    if (!type) return fail(join(path, "type"), "unknown node type \"" + typeName + "\"");
+    if (!type) return fail(where / "type", "unknown node type \"" + typeName + "\"");
     out.type = *type;
     switch (out.type) {
         case SceneNodeType::Picture:
@@ -548,51 +458,50 @@ bool Walker::node(element value, const std::string& path, int depth, SceneNodeDe
             break;
     }
 
-    static constexpr std::string_view kCommon[] = {"type", "class",   "name",     "position", "anchor",
-                                                   "size", "scale",   "rotation", "visible",  "z",
-                                                   "tag",  "opacity", "color",    "layout",   "children"};
-    std::vector<std::string_view> seen;
+    if (!m_in.checkKeys(obj, where, {}, "")) return false;  // duplicates only; the keys are checked below
     for (simdjson::dom::key_value_pair field : obj) {
-        if (std::find(seen.begin(), seen.end(), field.key) != seen.end())
-            return fail(join(path, field.key), "duplicate key");
-        seen.push_back(field.key);
         bool known = false;
-        if (!typedField(field.key, field.value, path, out, known)) return false;
+        if (!typedField(field.key, field.value, where, out, known)) return false;
         if (known) continue;
-        if (std::find(std::begin(kCommon), std::end(kCommon), field.key) == std::end(kCommon))
-            return fail(join(path, field.key), std::string("unknown key for a ") + typeNameOf(out.type));
-        if (!commonField(field.key, field.value, path, depth, out)) return false;
+        const auto common = std::find_if(std::begin(kCommonKeys), std::end(kCommonKeys),
+                                         [&](const CommonKey& k) { return k.key == field.key; });
+        if (common == std::end(kCommonKeys))
+            return fail(where / field.key, std::string("unknown key for a ") + typeNameOf(out.type));
+        if (!common->read(*this, field.value, where / field.key, depth, out)) return false;
     }
-    return checkNode(path, out);
+    return checkNode(where, out);
 }
 
-bool Walker::document(element root, SceneDocument& out) {
-    const std::string path = "file";
-    object obj;
-    if (!objectOf(root, path, obj) ||
-        !checkKeys(obj, path, {"format", "version", "sheets", "root"}, "a scene file"))
+bool Walker::document(Element root, SceneDocument& out) {
+    const Path& doc = json::kDocument;
+    Object obj;
+    if (!m_in.object(root, doc, obj) ||
+        !m_in.checkKeys(obj, doc, {"format", "version", "sheets", "root"}, "a scene file"))
         return false;
-    element value;
-    std::string format;
-    if (obj["format"].get(value) != simdjson::SUCCESS) return fail(path, "missing \"format\"");
-    if (!string(value, "format", kMaxNameBytes, false, format)) return false;
-    if (format != kFormatName) return fail("format", "expected \"" + std::string(kFormatName) + "\"");
+    Element value;
+    std::string_view format;
+    if (!m_in.required(obj, "format", doc, value) || !m_in.string(value, doc / "format", format, kName))
+        return false;
+    if (format != kFormatName) return fail(doc / "format", "expected \"" + std::string(kFormatName) + "\"");
     int64_t version = 0;
-    if (obj["version"].get(value) != simdjson::SUCCESS) return fail(path, "missing \"version\"");
-    if (!integer(value, "version", kFormatVersion, kFormatVersion, version)) return false;
-    if (obj["sheets"].get(value) == simdjson::SUCCESS) {
-        array sheets;
-        if (value.get_array().get(sheets) != simdjson::SUCCESS)
-            return fail("sheets", "expected an array of strings");
+    if (!m_in.required(obj, "version", doc, value) ||
+        !m_in.integer(value, doc / "version", kFormatVersion, kFormatVersion, version))
+        return false;
+    const bool sheetsRead = m_in.optional(obj, "sheets", doc, [&](Element sheetsValue, const Path& at) {
+        json::Array sheets;
+        if (sheetsValue.get_array().get(sheets) != simdjson::SUCCESS)
+            return fail(at, "expected an array of strings");
         size_t index = 0;
-        for (element sheet : sheets) {
+        for (Element sheet : sheets) {
             out.sheets.emplace_back();
-            if (!string(sheet, indexed("sheets", index++), kMaxNameBytes, false, out.sheets.back()))
-                return false;
+            if (!m_in.string(sheet, at[index++], out.sheets.back(), kName)) return false;
         }
-    }
-    if (obj["root"].get(value) != simdjson::SUCCESS) return fail(path, "missing \"root\"");
-    return node(value, "root", 0, out.root);
+        return true;
+    });
+    if (!sheetsRead) return false;
+    if (!m_in.required(obj, "root", doc, value)) return false;
+    static constexpr Path kRoot{nullptr, "root", 0};
+    return node(value, kRoot, 0, out.root);
 }
 
 }  // namespace
@@ -613,7 +522,7 @@ SceneParseResult parseSceneDocument(std::string_view bytes) {
         return result;
     }
     const simdjson::padded_string padded(bytes.data(), bytes.size());
-    element root;
+    Element root;
     if (const simdjson::error_code code = parser.parse(padded).get(root); code != simdjson::SUCCESS) {
         result.error = code == simdjson::DEPTH_ERROR
                            ? std::string("nested too deeply")

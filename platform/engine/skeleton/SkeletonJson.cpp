@@ -3,7 +3,7 @@
 
 #include "engine/skeleton/Animation.h"
 
-#include <simdjson.h>
+#include "engine/base/JsonReader.h"
 
 #include <cfloat>
 #include <climits>
@@ -15,34 +15,19 @@ namespace eng::skel {
 
 namespace {
 
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-using simdjson::dom::object;
+using json::Element;
+using json::Object;
+using json::Path;
+using Where = json::Path;
 
 constexpr std::string_view kFormatName = "tovo-skeleton";
 constexpr int64_t kFormatVersion = 1;
 constexpr size_t kMaxValuesPerKey = 4;  // time, up to two values, the "step" flag
 
-// Where a value sits in the document ("animations[2].bones[0].rotate[3]"); spelled out only on failure.
-struct Where {
-    const Where* parent = nullptr;
-    std::string_view key;  // member name, or empty for an array index
-    size_t index = 0;
+const Where& kDocument = json::kDocument;
 
-    Where operator[](size_t i) const { return Where{this, {}, i}; }
-    Where operator/(std::string_view member) const { return Where{this, member, 0}; }
-    std::string str() const {
-        if (!parent) return std::string(key);
-        std::string s = parent->str();
-        if (key.empty()) return s + "[" + std::to_string(index) + "]";
-        return s.empty() ? std::string(key) : s + "." + std::string(key);
-    }
-};
-
-const Where kDocument{};
-
-// Builds one skeleton data; the first failure stops it and keeps its message.
+// Builds one skeleton data; the first failure stops it and keeps its message. Members this loader does not
+// describe are ignored (the format allows them), so only the typed reads of the JSON reader are used.
 class Loader {
 public:
     Loader(std::shared_ptr<const Atlas> atlas, float scale) : m_atlas(std::move(atlas)), m_scale(scale) {}
@@ -51,148 +36,87 @@ public:
 
 private:
     // ---- Field helpers (each answers false after recording a message) ------------------------------
-    bool fail(const Where& where, const std::string& what) {
-        if (m_error.empty()) {
-            const std::string at = where.str();
-            m_error = at.empty() ? what : at + ": " + what;
-        }
-        return false;
+    bool fail(const Where& where, const std::string& what) { return m_in.fail(where, what); }
+
+    bool number(Element e, const Where& where, float& out) { return m_in.number(e, where, -FLT_MAX, FLT_MAX, out); }
+
+    bool optionalNumber(Object obj, std::string_view key, const Where& where, float& out) {
+        return m_in.optional(obj, key, where, [&](Element e, const Where& at) { return number(e, at, out); });
     }
 
-    bool number(element e, const Where& where, float& out) {
-        double d;
-        if (e.get_double().get(d) != simdjson::SUCCESS) return fail(where, "expected a number");
-        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return fail(where, "number out of range");
-        out = static_cast<float>(d);
-        return true;
+    bool optionalInt(Object obj, std::string_view key, const Where& where, int& out) {
+        return m_in.optional(obj, key, where, [&](Element e, const Where& at) { return m_in.integer(e, at, out); });
     }
 
-    // Optional member: absent leaves `out` unchanged.
-    template <class Fn>
-    bool optional(object obj, std::string_view key, Fn&& read) {
-        element e;
-        auto err = obj[key].get(e);
-        if (err == simdjson::NO_SUCH_FIELD) return true;
-        if (err != simdjson::SUCCESS) return fail(kDocument / key, "unreadable member");
-        return read(e);
+    bool string(Element e, const Where& where, std::string_view& out) { return m_in.string(e, where, out); }
+
+    bool optionalString(Object obj, std::string_view key, const Where& where, std::string_view& out) {
+        return m_in.optional(obj, key, where, [&](Element e, const Where& at) { return string(e, at, out); });
     }
 
-    bool optionalNumber(object obj, std::string_view key, const Where& where, float& out) {
-        return optional(obj, key, [&](element e) { return number(e, where / key, out); });
+    bool requiredString(Object obj, std::string_view key, const Where& where, std::string_view& out) {
+        Element e;
+        return m_in.required(obj, key, where, e) && string(e, where / key, out);
     }
 
-    bool optionalInt(object obj, std::string_view key, const Where& where, int& out) {
-        return optional(obj, key, [&](element e) {
-            int64_t v;
-            if (e.get_int64().get(v) != simdjson::SUCCESS)
-                return fail(where / key, "expected a whole number");
-            if (v < INT_MIN || v > INT_MAX) return fail(where / key, "number out of range");
-            out = static_cast<int>(v);
-            return true;
-        });
-    }
-
-    bool string(element e, const Where& where, std::string_view& out) {
-        if (e.get_string().get(out) != simdjson::SUCCESS) return fail(where, "expected a string");
-        return true;
-    }
-
-    bool optionalString(object obj, std::string_view key, const Where& where, std::string_view& out) {
-        return optional(obj, key, [&](element e) { return string(e, where / key, out); });
-    }
-
-    bool requiredString(object obj, std::string_view key, const Where& where, std::string_view& out) {
-        element e;
-        if (obj[key].get(e) != simdjson::SUCCESS) return fail(where, "missing '" + std::string(key) + "'");
-        return string(e, where / key, out);
-    }
-
-    bool name(object obj, std::string_view key, const Where& where, std::string_view& out) {
+    bool name(Object obj, std::string_view key, const Where& where, std::string_view& out) {
         if (!requiredString(obj, key, where, out)) return false;
         if (out.empty()) return fail(where / key, "empty name");
         return true;
     }
 
     // A pair of numbers [a, b].
-    bool pair(element e, const Where& where, float& a, float& b) {
-        array arr;
-        if (e.get_array().get(arr) != simdjson::SUCCESS || arr.size() != 2)
-            return fail(where, "expected [number, number]");
-        float v[2];
-        size_t i = 0;
-        for (element item : arr) {
-            if (!number(item, where, v[i++])) return false;
-        }
-        a = v[0];
-        b = v[1];
-        return true;
-    }
-
-    bool optionalPair(object obj, std::string_view key, const Where& where, float& a, float& b) {
-        return optional(obj, key, [&](element e) { return pair(e, where / key, a, b); });
-    }
-
-    bool optionalColor(object obj, const Where& where, Color4F& out) {
-        return optional(obj, "color", [&](element e) {
-            std::string_view hex;
-            if (!string(e, where / "color", hex)) return false;
-            if (hex.size() != 6 && hex.size() != 8)
-                return fail(where / "color", "expected \"rrggbb\" or \"rrggbbaa\"");
-            float channels[4] = {1.f, 1.f, 1.f, 1.f};
-            for (size_t i = 0; i < hex.size(); i += 2) {
-                int value = 0;
-                for (size_t j = i; j < i + 2; ++j) {
-                    const char ch = hex[j];
-                    int digit = ch >= '0' && ch <= '9'   ? ch - '0'
-                                : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                                : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                                         : -1;
-                    if (digit < 0) return fail(where / "color", "not a hexadecimal colour");
-                    value = value * 16 + digit;
-                }
-                channels[i / 2] = static_cast<float>(value) / 255.f;
-            }
-            out = {channels[0], channels[1], channels[2], channels[3]};
+    bool optionalPair(Object obj, std::string_view key, const Where& where, float& a, float& b) {
+        return m_in.optional(obj, key, where, [&](Element e, const Where& at) {
+            json::Array items;
+            if (e.get_array().get(items) != simdjson::SUCCESS || items.size() != 2)
+                return fail(at, "expected [number, number]");
+            float v[2];
+            if (!m_in.numbers(e, at, 2, -FLT_MAX, FLT_MAX, v)) return false;
+            a = v[0];
+            b = v[1];
             return true;
         });
     }
 
-    bool arrayMember(object obj, std::string_view key, const Where& where, array& out, bool& present) {
-        element e;
-        auto err = obj[key].get(e);
-        present = err == simdjson::SUCCESS;
-        if (err == simdjson::NO_SUCH_FIELD) return true;
-        if (err != simdjson::SUCCESS || e.get_array().get(out) != simdjson::SUCCESS) {
-            return fail(where / key, "expected an array");
-        }
-        return true;
+    bool optionalColor(Object obj, const Where& where, Color4F& out) {
+        return m_in.optional(obj, "color", where, [&](Element e, const Where& at) { return m_in.hexColor(e, at, out); });
     }
 
-    bool objectOf(element e, const Where& where, object& out) {
-        if (e.get_object().get(out) != simdjson::SUCCESS) return fail(where, "expected an object");
-        return true;
+    bool arrayMember(Object obj, std::string_view key, const Where& where, json::Array& out, bool& present) {
+        present = false;
+        return m_in.optional(obj, key, where, [&](Element e, const Where& at) {
+            present = true;
+            return m_in.array(e, at, out);
+        });
     }
+
+    bool objectOf(Element e, const Where& where, Object& out) { return m_in.object(e, where, out); }
 
     // ---- Sections ---------------------------------------------------------------------------------
-    bool readHeader(object root);
-    bool readBones(object root);
-    bool readSlots(object root);
-    bool readSkins(object root);
-    bool readAttachment(object obj, const Where& where, Skin& skin);
-    bool readEvents(object root);
-    bool readAnimations(object root);
-    bool readAnimation(object obj, const Where& where, Animation& anim);
+    bool readHeader(Object root);
+    bool readBones(Object root);
+    bool readSlots(Object root);
+    bool readSkins(Object root);
+    bool readAttachment(Object obj, const Where& where, Skin& skin);
+    bool readEvents(Object root);
+    bool readAnimations(Object root);
+    bool readAnimation(Object obj, const Where& where, Animation& anim);
     template <int N>
-    bool readCurve(array keys, const Where& where, float scale, KeyCurve<N>& curve, float& lastTime);
-    bool readAttachmentKeys(array keys, const Where& where, int slot, AttachmentTimeline& tl,
+    bool readCurve(json::Array keys, const Where& where, float scale, KeyCurve<N>& curve, float& lastTime);
+    // The bone timeline `key` of a bone's entry, when present: its keys' values are multiplied by `scale`.
+    template <class Timeline>
+    bool readBoneTimeline(Object bone, std::string_view key, const Where& where, int boneIndex, float scale,
+                          std::vector<Timeline>& out, float& lastTime);
+    bool readAttachmentKeys(json::Array keys, const Where& where, int slot, AttachmentTimeline& tl,
                             float& lastTime);
-    bool readEventKeys(array keys, const Where& where, Animation& anim, float& lastTime);
-    bool keyTime(element e, const Where& where, float previous, float& out);
+    bool readEventKeys(json::Array keys, const Where& where, Animation& anim, float& lastTime);
+    bool keyTime(Element e, const Where& where, float previous, float& out);
     bool attachmentExists(int slot, std::string_view name) const;
 
     std::shared_ptr<const Atlas> m_atlas;
     float m_scale;
-    std::string m_error;
+    json::Reader m_in;
     std::shared_ptr<SkeletonData> m_data;
     std::unordered_map<std::string_view, int> m_boneIndex;
     std::unordered_map<std::string_view, int> m_slotIndex;
@@ -203,27 +127,27 @@ SkeletonDataResult Loader::load(std::string_view json) {
     if (!std::isfinite(m_scale) || m_scale <= 0.f) return {nullptr, "scale must be a positive number"};
     // One parser per thread keeps its buffers between loads.
     thread_local simdjson::dom::parser parser;
-    element rootElement;
+    Element rootElement;
     if (auto err = parser.parse(json.data(), json.size(), true).get(rootElement); err != simdjson::SUCCESS) {
         return {nullptr, std::string("not valid JSON (") + simdjson::error_message(err) + ")"};
     }
-    object root;
-    if (!objectOf(rootElement, kDocument, root)) return {nullptr, m_error};
+    Object root;
+    if (!objectOf(rootElement, kDocument, root)) return {nullptr, m_in.error()};
     m_data = std::make_shared<SkeletonData>();
     m_data->atlas = m_atlas;
     if (readHeader(root) && readBones(root) && readSlots(root) && readSkins(root) && readEvents(root) &&
         readAnimations(root)) {
         return {std::move(m_data), {}};
     }
-    return {nullptr, m_error};
+    return {nullptr, m_in.error()};
 }
 
-bool Loader::readHeader(object root) {
+bool Loader::readHeader(Object root) {
     std::string_view format;
     if (!requiredString(root, "format", kDocument, format)) return false;
     if (format != kFormatName)
         return fail(kDocument / "format", "not a skeleton file (expected \"tovo-skeleton\")");
-    element versionElement;
+    Element versionElement;
     int64_t version = 0;
     if (root["version"].get(versionElement) != simdjson::SUCCESS ||
         versionElement.get_int64().get(version) != simdjson::SUCCESS) {
@@ -238,17 +162,17 @@ bool Loader::readHeader(object root) {
     return true;
 }
 
-bool Loader::readBones(object root) {
-    array bones;
+bool Loader::readBones(Object root) {
+    json::Array bones;
     bool present = false;
     if (!arrayMember(root, "bones", kDocument, bones, present)) return false;
     if (!present || bones.size() == 0) return fail(kDocument / "bones", "a skeleton needs at least one bone");
     m_data->bones.reserve(bones.size());
     size_t i = 0;
     const Where sectionAt = kDocument / "bones";
-    for (element e : bones) {
+    for (Element e : bones) {
         const Where where = sectionAt[i];
-        object obj;
+        Object obj;
         std::string_view boneName, parentName;
         if (!objectOf(e, where, obj) || !name(obj, "name", where, boneName)) return false;
         if (!optionalString(obj, "parent", where, parentName)) return false;
@@ -284,17 +208,17 @@ bool Loader::readBones(object root) {
     return true;
 }
 
-bool Loader::readSlots(object root) {
-    array slots;
+bool Loader::readSlots(Object root) {
+    json::Array slots;
     bool present = false;
     if (!arrayMember(root, "slots", kDocument, slots, present)) return false;
     if (!present) return true;
     m_data->slots.reserve(slots.size());
     size_t i = 0;
     const Where sectionAt = kDocument / "slots";
-    for (element e : slots) {
+    for (Element e : slots) {
         const Where where = sectionAt[i];
-        object obj;
+        Object obj;
         std::string_view slotName, boneName, attachment;
         if (!objectOf(e, where, obj) || !name(obj, "name", where, slotName) ||
             !name(obj, "bone", where, boneName) || !optionalString(obj, "attachment", where, attachment)) {
@@ -317,29 +241,29 @@ bool Loader::readSlots(object root) {
     return true;
 }
 
-bool Loader::readSkins(object root) {
-    array skins;
+bool Loader::readSkins(Object root) {
+    json::Array skins;
     bool present = false;
     if (!arrayMember(root, "skins", kDocument, skins, present)) return false;
     if (present) {
         size_t i = 0;
         const Where sectionAt = kDocument / "skins";
-        for (element e : skins) {
+        for (Element e : skins) {
             const Where where = sectionAt[i];
-            object obj;
+            Object obj;
             std::string_view skinName;
             if (!objectOf(e, where, obj) || !name(obj, "name", where, skinName)) return false;
             if (m_data->findSkin(skinName))
                 return fail(where / "name", "skin '" + std::string(skinName) + "' listed twice");
             auto skin = std::make_unique<Skin>(std::string(skinName));
-            array attachments;
+            json::Array attachments;
             bool has = false;
             if (!arrayMember(obj, "attachments", where, attachments, has)) return false;
             if (has) {
                 size_t j = 0;
                 const Where attachmentsAt = where / "attachments";
-                for (element a : attachments) {
-                    object aobj;
+                for (Element a : attachments) {
+                    Object aobj;
                     const Where awhere = attachmentsAt[j];
                     if (!objectOf(a, awhere, aobj) || !readAttachment(aobj, awhere, *skin)) return false;
                     ++j;
@@ -362,7 +286,7 @@ bool Loader::readSkins(object root) {
     return true;
 }
 
-bool Loader::readAttachment(object obj, const Where& where, Skin& skin) {
+bool Loader::readAttachment(Object obj, const Where& where, Skin& skin) {
     std::string_view slotName, attachmentName, type;
     if (!name(obj, "slot", where, slotName) || !name(obj, "name", where, attachmentName) ||
         !requiredString(obj, "type", where, type)) {
@@ -394,7 +318,7 @@ bool Loader::readAttachment(object obj, const Where& where, Skin& skin) {
         r->updateGeometry();
         attachment = std::move(r);
     } else if (type == "box") {
-        array points;
+        json::Array points;
         bool has = false;
         if (!arrayMember(obj, "points", where, points, has)) return false;
         if (!has || points.size() < 6 || points.size() % 2 != 0) {
@@ -402,7 +326,7 @@ bool Loader::readAttachment(object obj, const Where& where, Skin& skin) {
         }
         auto box = std::make_unique<BoundingBoxAttachment>(std::string(attachmentName));
         box->vertices.reserve(points.size());
-        for (element p : points) {
+        for (Element p : points) {
             float v;
             if (!number(p, where / "points", v)) return false;
             box->vertices.push_back(v * m_scale);
@@ -419,16 +343,16 @@ bool Loader::readAttachment(object obj, const Where& where, Skin& skin) {
     return true;
 }
 
-bool Loader::readEvents(object root) {
-    array events;
+bool Loader::readEvents(Object root) {
+    json::Array events;
     bool present = false;
     if (!arrayMember(root, "events", kDocument, events, present)) return false;
     if (!present) return true;
     size_t i = 0;
     const Where sectionAt = kDocument / "events";
-    for (element e : events) {
+    for (Element e : events) {
         const Where where = sectionAt[i];
-        object obj;
+        Object obj;
         std::string_view eventName, text;
         if (!objectOf(e, where, obj) || !name(obj, "name", where, eventName)) return false;
         auto data = std::make_unique<EventData>();
@@ -447,8 +371,8 @@ bool Loader::readEvents(object root) {
     return true;
 }
 
-bool Loader::readAnimations(object root) {
-    array animations;
+bool Loader::readAnimations(Object root) {
+    json::Array animations;
     bool present = false;
     if (!arrayMember(root, "animations", kDocument, animations, present)) return false;
     if (!present) return true;
@@ -456,9 +380,9 @@ bool Loader::readAnimations(object root) {
     std::unordered_set<std::string_view> names;
     size_t i = 0;
     const Where sectionAt = kDocument / "animations";
-    for (element e : animations) {
+    for (Element e : animations) {
         const Where where = sectionAt[i];
-        object obj;
+        Object obj;
         std::string_view animName;
         if (!objectOf(e, where, obj) || !name(obj, "name", where, animName)) return false;
         if (!names.insert(animName).second)
@@ -472,7 +396,7 @@ bool Loader::readAnimations(object root) {
     return true;
 }
 
-bool Loader::keyTime(element e, const Where& where, float previous, float& out) {
+bool Loader::keyTime(Element e, const Where& where, float previous, float& out) {
     if (!number(e, where, out)) return false;
     if (out < 0.f) return fail(where, "negative key time");
     if (out < previous) return fail(where, "key times must not decrease");
@@ -480,25 +404,25 @@ bool Loader::keyTime(element e, const Where& where, float previous, float& out) 
 }
 
 template <int N>
-bool Loader::readCurve(array keys, const Where& where, float scale, KeyCurve<N>& curve, float& lastTime) {
+bool Loader::readCurve(json::Array keys, const Where& where, float scale, KeyCurve<N>& curve, float& lastTime) {
     if (keys.size() == 0) return fail(where, "a timeline needs at least one key");
     curve.times.reserve(keys.size());
     curve.values.reserve(keys.size() * N);
     curve.stepped.reserve(keys.size());
     float previous = 0.f;
     size_t k = 0;
-    for (element key : keys) {
+    for (Element key : keys) {
         const Where kwhere = where[k];
-        array parts;
+        json::Array parts;
         if (key.get_array().get(parts) != simdjson::SUCCESS) return fail(kwhere, "expected a key array");
         const size_t count = parts.size();
         if (count != static_cast<size_t>(N) + 1 && count != static_cast<size_t>(N) + 2) {
             return fail(kwhere, "expected [time, " + std::string(N == 1 ? "value" : "x, y") +
                                     "] with an optional \"step\"");
         }
-        element items[kMaxValuesPerKey];
+        Element items[kMaxValuesPerKey];
         size_t n = 0;
-        for (element item : parts) items[n++] = item;
+        for (Element item : parts) items[n++] = item;
         float t;
         if (!keyTime(items[0], kwhere, previous, t)) return false;
         previous = t;
@@ -523,6 +447,20 @@ bool Loader::readCurve(array keys, const Where& where, float scale, KeyCurve<N>&
     return true;
 }
 
+template <class Timeline>
+bool Loader::readBoneTimeline(Object bone, std::string_view key, const Where& where, int boneIndex, float scale,
+                              std::vector<Timeline>& out, float& lastTime) {
+    json::Array keys;
+    bool present = false;
+    if (!arrayMember(bone, key, where, keys, present)) return false;
+    if (!present) return true;
+    Timeline timeline;
+    timeline.bone = boneIndex;
+    if (!readCurve(keys, where / key, scale, timeline.curve, lastTime)) return false;
+    out.push_back(std::move(timeline));
+    return true;
+}
+
 bool Loader::attachmentExists(int slot, std::string_view attachmentName) const {
     for (const auto& skin : m_data->skins) {
         if (skin->getAttachment(slot, attachmentName)) return true;
@@ -530,20 +468,20 @@ bool Loader::attachmentExists(int slot, std::string_view attachmentName) const {
     return false;
 }
 
-bool Loader::readAttachmentKeys(array keys, const Where& where, int slot, AttachmentTimeline& tl,
+bool Loader::readAttachmentKeys(json::Array keys, const Where& where, int slot, AttachmentTimeline& tl,
                                 float& lastTime) {
     if (keys.size() == 0) return fail(where, "a timeline needs at least one key");
     float previous = 0.f;
     size_t k = 0;
-    for (element key : keys) {
+    for (Element key : keys) {
         const Where kwhere = where[k];
-        array parts;
+        json::Array parts;
         if (key.get_array().get(parts) != simdjson::SUCCESS || parts.size() != 2) {
             return fail(kwhere, "expected [time, attachment name or null]");
         }
-        element items[2];
+        Element items[2];
         size_t n = 0;
-        for (element item : parts) items[n++] = item;
+        for (Element item : parts) items[n++] = item;
         float t;
         if (!keyTime(items[0], kwhere, previous, t)) return false;
         previous = t;
@@ -565,15 +503,15 @@ bool Loader::readAttachmentKeys(array keys, const Where& where, int slot, Attach
     return true;
 }
 
-bool Loader::readEventKeys(array keys, const Where& where, Animation& anim, float& lastTime) {
+bool Loader::readEventKeys(json::Array keys, const Where& where, Animation& anim, float& lastTime) {
     float previous = 0.f;
     size_t k = 0;
     anim.events.reserve(keys.size());
-    for (element key : keys) {
+    for (Element key : keys) {
         const Where kwhere = where[k];
-        object obj;
+        Object obj;
         std::string_view eventName, text;
-        element timeElement;
+        Element timeElement;
         if (!objectOf(key, kwhere, obj) || !name(obj, "event", kwhere, eventName)) return false;
         if (obj["time"].get(timeElement) != simdjson::SUCCESS) return fail(kwhere, "missing 'time'");
         SkeletonEvent event;
@@ -599,44 +537,26 @@ bool Loader::readEventKeys(array keys, const Where& where, Animation& anim, floa
     return true;
 }
 
-bool Loader::readAnimation(object obj, const Where& where, Animation& anim) {
+bool Loader::readAnimation(Object obj, const Where& where, Animation& anim) {
     float lastTime = 0.f;
-    array bones, slots, events;
+    json::Array bones, slots, events;
     bool has = false;
     if (!arrayMember(obj, "bones", where, bones, has)) return false;
     if (has) {
         size_t i = 0;
         const Where bonesAt = where / "bones";
-        for (element e : bones) {
+        for (Element e : bones) {
             const Where bwhere = bonesAt[i];
-            object bobj;
+            Object bobj;
             std::string_view boneName;
             if (!objectOf(e, bwhere, bobj) || !name(bobj, "bone", bwhere, boneName)) return false;
             auto bone = m_boneIndex.find(boneName);
             if (bone == m_boneIndex.end())
                 return fail(bwhere / "bone", "unknown bone '" + std::string(boneName) + "'");
-            array keys;
-            bool present = false;
-            if (!arrayMember(bobj, "rotate", bwhere, keys, present)) return false;
-            if (present) {
-                RotateTimeline tl;
-                tl.bone = bone->second;
-                if (!readCurve(keys, bwhere / "rotate", 1.f, tl.curve, lastTime)) return false;
-                anim.rotates.push_back(std::move(tl));
-            }
-            if (!arrayMember(bobj, "translate", bwhere, keys, present)) return false;
-            if (present) {
-                TranslateTimeline tl;
-                tl.bone = bone->second;
-                if (!readCurve(keys, bwhere / "translate", m_scale, tl.curve, lastTime)) return false;
-                anim.translates.push_back(std::move(tl));
-            }
-            if (!arrayMember(bobj, "scale", bwhere, keys, present)) return false;
-            if (present) {
-                ScaleTimeline tl;
-                tl.bone = bone->second;
-                if (!readCurve(keys, bwhere / "scale", 1.f, tl.curve, lastTime)) return false;
-                anim.scales.push_back(std::move(tl));
+            if (!readBoneTimeline(bobj, "rotate", bwhere, bone->second, 1.f, anim.rotates, lastTime) ||
+                !readBoneTimeline(bobj, "translate", bwhere, bone->second, m_scale, anim.translates, lastTime) ||
+                !readBoneTimeline(bobj, "scale", bwhere, bone->second, 1.f, anim.scales, lastTime)) {
+                return false;
             }
             ++i;
         }
@@ -645,15 +565,15 @@ bool Loader::readAnimation(object obj, const Where& where, Animation& anim) {
     if (has) {
         size_t i = 0;
         const Where slotsAt = where / "slots";
-        for (element e : slots) {
+        for (Element e : slots) {
             const Where swhere = slotsAt[i];
-            object sobj;
+            Object sobj;
             std::string_view slotName;
             if (!objectOf(e, swhere, sobj) || !name(sobj, "slot", swhere, slotName)) return false;
             auto slot = m_slotIndex.find(slotName);
             if (slot == m_slotIndex.end())
                 return fail(swhere / "slot", "unknown slot '" + std::string(slotName) + "'");
-            array keys;
+            json::Array keys;
             bool present = false;
             if (!arrayMember(sobj, "attachment", swhere, keys, present)) return false;
             if (present) {
@@ -671,7 +591,7 @@ bool Loader::readAnimation(object obj, const Where& where, Animation& anim) {
     for (SkeletonEvent& e : anim.events) e.animationName = &anim.name;
 
     anim.duration = lastTime;
-    element durationElement;
+    Element durationElement;
     if (obj["duration"].get(durationElement) == simdjson::SUCCESS) {
         if (!number(durationElement, where / "duration", anim.duration)) return false;
         if (anim.duration < lastTime)
