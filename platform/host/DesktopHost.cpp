@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
-#include <map>
 
+#include "ContactSheet.h"
+#include "DataDir.h"
 #include "HostOptions.h"
+#include "JavaStart.h"
+#include "RunReport.h"
+#include "SceneQuery.h"
 #include "SessionScript.h"
+#include "WindowControls.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/core/Director.h"
@@ -27,11 +32,37 @@
 namespace eng::host {
 namespace {
 
+// The app's trips to the background and back, from whichever source (script, keys, the window being
+// minimised), each passed on once.
+class Lifecycle {
+public:
+    explicit Lifecycle(Application& app) : m_app(app) {}
+
+    void background() {
+        if (m_inBackground) return;
+        m_inBackground = true;
+        trace::Event("app.background");
+        Director::getInstance()->getEventDispatcher()->cancelAllTouches();
+        m_app.applicationDidEnterBackground();
+        UserDefault::getInstance()->flush();
+    }
+    void foreground() {
+        if (!m_inBackground) return;
+        m_inBackground = false;
+        trace::Event("app.foreground");
+        m_app.applicationWillEnterForeground();
+    }
+
+private:
+    Application& m_app;
+    bool m_inBackground = false;
+};
+
 // Plays a scripted session against the running app, one frame at a time.
 class SessionRunner {
 public:
-    SessionRunner(Application& app, std::vector<ScriptCommand> commands, std::string outDir)
-        : m_app(app), m_commands(std::move(commands)), m_outDir(std::move(outDir)) {}
+    SessionRunner(Lifecycle& lifecycle, std::vector<ScriptCommand> commands, std::string outDir)
+        : m_lifecycle(lifecycle), m_commands(std::move(commands)), m_outDir(std::move(outDir)) {}
 
     // Performs every command due at session time `now`; answers false once a quit came.
     bool step(double now) {
@@ -49,37 +80,53 @@ public:
         return ok;
     }
 
-    bool inBackground() const { return m_inBackground; }
     int screenshots() const { return m_screenshots; }
 
 private:
-    bool perform(const ScriptCommand& c) {
+    static void tap(Vec2 point) {
         EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+        events->dispatchTouchesBegan(SDLInput::kMouseTouchId, point);
+        events->dispatchTouchesEnded(SDLInput::kMouseTouchId, point);
+    }
+
+    // A named target: tapped where it is, or one trace line saying it is not on screen.
+    static void tapNamed(const ScriptCommand& c) {
+        const bool node = c.kind == ScriptCommand::Kind::TapNode;
+        Node* scene = visibleScene();
+        const std::optional<Vec2> point =
+            node ? findNodePoint(scene, c.argument, c.x, c.y, c.tag) : findAreaPoint(scene, c.argument);
+        const char* verb = node ? "tap-node" : "tap-area";
+        if (!point) {
+            trace::Event("input.miss").add("command", verb).add("name", c.argument);
+            engineLog("host: script line %d: %s %s hit nothing on screen", c.line, verb, c.argument.c_str());
+            return;
+        }
+        trace::Event("input.tap").add("x", point->x).add("y", point->y).add(node ? "node" : "area", c.argument);
+        tap(*point);
+    }
+
+    bool perform(const ScriptCommand& c) {
         switch (c.kind) {
             case ScriptCommand::Kind::Tap:
                 trace::Event("input.tap").add("x", c.x).add("y", c.y);
-                events->dispatchTouchesBegan(SDLInput::kMouseTouchId, {c.x, c.y});
-                events->dispatchTouchesEnded(SDLInput::kMouseTouchId, {c.x, c.y});
+                tap({c.x, c.y});
                 break;
-            case ScriptCommand::Kind::Key:
+            case ScriptCommand::Kind::TapNode:
+            case ScriptCommand::Kind::TapArea:
+                tapNamed(c);
+                break;
+            case ScriptCommand::Kind::Key: {
+                EventDispatcher* events = Director::getInstance()->getEventDispatcher();
                 trace::Event("input.key").add("key", c.argument);
                 events->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_BACK, true);
                 events->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_BACK, false);
                 break;
+            }
             case ScriptCommand::Kind::Background:
-                if (!m_inBackground) {
-                    m_inBackground = true;
-                    trace::Event("app.background");
-                    m_app.applicationDidEnterBackground();
-                    UserDefault::getInstance()->flush();
-                }
+                m_lifecycle.background();
                 break;
             case ScriptCommand::Kind::Foreground:
-                if (m_inBackground) {
-                    m_inBackground = false;
-                    trace::Event("app.foreground");
-                    m_app.applicationWillEnterForeground();
-                }
+                m_lifecycle.foreground();
                 break;
             case ScriptCommand::Kind::Screenshot:
                 screenshot(c.argument);
@@ -90,11 +137,10 @@ private:
         return true;
     }
 
-    Application& m_app;
+    Lifecycle& m_lifecycle;
     std::vector<ScriptCommand> m_commands;
     size_t m_next = 0;
     std::string m_outDir;
-    bool m_inBackground = false;
     int m_screenshots = 0;
 };
 
@@ -111,43 +157,55 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& file) {
     return commands;
 }
 
-void wireWindowEvents(Application& app) {
+void wireWindowEvents(Lifecycle& lifecycle) {
     auto* view = dynamic_cast<SDLGLView*>(Director::getInstance()->getOpenGLView());
     if (view == nullptr) return;
     view->getInput().setCallbacks({
-        [&app] {
-            trace::Event("app.background");
-            app.applicationDidEnterBackground();
-            UserDefault::getInstance()->flush();
-        },
-        [&app] {
-            trace::Event("app.foreground");
-            app.applicationWillEnterForeground();
-        },
+        [&lifecycle] { lifecycle.background(); },
+        [&lifecycle] { lifecycle.foreground(); },
         [] { Director::getInstance()->end(); },
     });
 }
 
-// Counts the trace's lines by kind for the end-of-run summary.
-std::map<std::string, int> summariseTrace(const std::string& file) {
-    std::map<std::string, int> kinds;
-    FILE* f = std::fopen(file.c_str(), "r");
-    if (f == nullptr) return kinds;
-    char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
-        const char* k = std::strstr(line, "\"kind\":\"");
-        if (k == nullptr) continue;
-        k += 8;
-        const char* end = std::strchr(k, '"');
-        if (end) ++kinds[std::string(k, end)];
+// One trace line with the frame and the design area the app laid itself out in.
+void traceView() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr) return;
+    const Size frame = view->getFrameSize(), visible = view->getVisibleSize();
+    trace::Event("view")
+        .add("frame_w", frame.width)
+        .add("frame_h", frame.height)
+        .add("design_w", visible.width)
+        .add("design_h", visible.height)
+        .add("zoom", view->getFrameZoomFactor());
+}
+
+// The language the game sees as the device's: the locale environment it reads.
+void setDeviceLanguage(const std::string& language) {
+    if (language.empty()) return;
+    const std::string locale = language == "ru" ? "ru_RU.UTF-8" : "en_US.UTF-8";
+    setenv("LC_ALL", locale.c_str(), 1);
+}
+
+void printHeadlessReport(const std::string& outDir, const std::string& traceFile, double seconds,
+                         uint64_t frames) {
+    const RunReport report = readRunReport(traceFile);
+    std::printf("tovosport: headless session of %.1f s in virtual time, %llu frames, %zu screenshots in %s\n",
+                seconds, static_cast<unsigned long long>(frames), report.stops.size(), outDir.c_str());
+    std::printf("  trace %s\n", traceFile.c_str());
+    const std::filesystem::path audioFile = std::filesystem::path(outDir) / "audio.wav";
+    std::error_code ec;
+    if (std::filesystem::exists(audioFile, ec)) std::printf("  audio %s\n", audioFile.string().c_str());
+    if (!report.stops.empty()) {
+        const std::string sheet = (std::filesystem::path(outDir) / "contact-sheet.png").string();
+        if (writeContactSheet(report.stops, sheet)) std::printf("  contact sheet %s\n", sheet.c_str());
     }
-    std::fclose(f);
-    return kinds;
+    printRunSummary(report, stdout);
 }
 
 }  // namespace
 
-int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Application>()>& makeApp) {
+int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     std::string error;
     const auto parsed = parseHostOptions(argc, argv, error);
     if (!parsed) {
@@ -159,20 +217,24 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
         std::fputs(hostUsage(argv[0]).c_str(), stdout);
         return 0;
     }
-
-    // A scripted session is a headless one: its times are virtual and its screenshots exact.
-    if (options.display == HostOptions::Display::Windowed && !options.scriptFile.empty()) {
-        std::fprintf(stderr, "tovosport: --script runs headless sessions; drop --windowed\n");
+    if (!options.startLevel.empty() && !hosted.start) {
+        std::fprintf(stderr, "tovosport: --start is not supported by this app\n");
         return 2;
     }
+
+    // A scripted session runs in virtual time, so its times and screenshots are exact; without
+    // --windowed it is headless.
+    const bool scripted = !options.scriptFile.empty();
     const bool headless = options.display == HostOptions::Display::Headless ||
                           (options.display == HostOptions::Display::Auto &&
-                           (!options.scriptFile.empty() || !SDLGLView::isDisplayAvailable()));
-    if (!options.dataDir.empty()) FileUtils::getInstance()->setWritablePath(options.dataDir);
+                           (scripted || !SDLGLView::isDisplayAvailable()));
+    const bool virtualTime = headless || scripted;
+    setDeviceLanguage(options.language);
+    const DataDir dataDir(options.dataDir);
     if (!options.settingsFile.empty()) UserDefault::setFilePath(options.settingsFile);
     if (!options.resourceRoot.empty()) FileUtils::getInstance()->setResourceRoot(options.resourceRoot);
 
-    if (headless) {
+    if (virtualTime) {
         std::error_code ec;
         std::filesystem::create_directories(options.outDir, ec);
         if (ec || !std::filesystem::is_directory(options.outDir, ec)) {
@@ -182,8 +244,9 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
         }
     }
     const std::string traceFile =
-        !options.traceFile.empty() ? options.traceFile
-                                   : (headless ? (std::filesystem::path(options.outDir) / "trace.jsonl").string() : "");
+        !options.traceFile.empty()
+            ? options.traceFile
+            : (virtualTime ? (std::filesystem::path(options.outDir) / "trace.jsonl").string() : "");
     if (!traceFile.empty() && !trace::openFile(traceFile)) {
         std::fprintf(stderr, "tovosport: cannot write the trace to %s\n", traceFile.c_str());
         return 2;
@@ -208,37 +271,55 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
         }
     }
 
+    // The VM comes up on its own thread while the app makes its window; the view factory waits for it.
+    JavaStart javaStart(dataDir.path());
     Director* director = Director::getInstance();
-    const Rect frame{0.f, 0.f, static_cast<float>(options.width), static_cast<float>(options.height)};
+    const Size frame{static_cast<float>(options.width), static_cast<float>(options.height)};
     if (headless) {
         hss::OutputSettings audio;
         audio.kind = hss::OutputKind::Capture;
         audio.capturePath = (std::filesystem::path(options.outDir) / "audio.wav").string();
         hss::setOutputOverride(audio);
-        director->setClockMode(ClockMode::Virtual);
         director->setDrawEveryFrame(false);
-        GLView::setFactory([frame](const std::string& name, const Rect&, float) -> GLView* {
-            return SDLGLView::createHeadless(name, frame.size);
+        GLView::setFactory([frame, &javaStart](const std::string& name, const Rect&, float) -> GLView* {
+            GLView* view = SDLGLView::createHeadless(name, frame);
+            javaStart.wait();
+            return view;
         });
     } else {
-        director->setClockMode(ClockMode::Real);
         director->setDrawEveryFrame(true);
-        SDLGLView::installFactory();
+        installFittedWindowFactory(frame, [&javaStart] { javaStart.wait(); });
     }
+    director->setClockMode(virtualTime ? ClockMode::Virtual : ClockMode::Real);
     GLFrameRenderer::install();
-    java::startVM();
 
-    std::unique_ptr<Application> app = makeApp();
+    std::unique_ptr<Application> app = hosted.makeApp();
     app->initGLContextAttrs();
-    if (!app->applicationDidFinishLaunching()) {
+    const bool launched = app->applicationDidFinishLaunching();
+    javaStart.wait();
+    if (!launched) {
         engineLog("host: launching failed");
         trace::closeFile();
         return 1;
     }
-    wireWindowEvents(*app);
+    traceView();
+    if (!options.startLevel.empty() && !hosted.start(options.startLevel)) {
+        std::fprintf(stderr, "tovosport: --start %s: no level of that name is registered\n",
+                     options.startLevel.c_str());
+        director->end();
+        director->mainLoop();
+        director->setOpenGLView(nullptr);
+        SDL_Quit();
+        trace::closeFile();
+        java::stopVM();
+        return 2;
+    }
+    Lifecycle lifecycle(*app);
+    wireWindowEvents(lifecycle);
+    WindowControls controls({[&lifecycle] { lifecycle.background(); }, [&lifecycle] { lifecycle.foreground(); }});
     if (headless) hss::attachCaptureToDirector();
 
-    SessionRunner session(*app, *script, options.outDir);
+    SessionRunner session(lifecycle, *script, options.outDir);
     const double interval = director->getAnimationInterval();
     double sessionTime = 0.0;
     bool sessionEnded = false;
@@ -248,11 +329,11 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
         if (view && view->windowShouldClose()) break;
         if (director->isEnded()) {
             // The app ended itself during a frame: keep its last picture too.
-            if (headless && !sessionEnded) session.screenshot("final");
+            if (virtualTime && !sessionEnded) session.screenshot("final");
             director->mainLoop();  // tears the running scene down
             break;
         }
-        if (headless) {
+        if (virtualTime) {
             const bool goOn = session.step(sessionTime);
             // A scripted key may have ended the app: its picture is taken before the scene goes.
             if (!goOn || director->isEnded() || sessionTime + 1e-9 >= sessionSeconds) {
@@ -264,6 +345,7 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
             sessionTime += interval;
         }
         director->mainLoop();
+        controls.apply();
         ++frames;
     }
 
@@ -274,16 +356,8 @@ int runDesktop(int argc, char** argv, const std::function<std::unique_ptr<Applic
     trace::Event("app.exit").add("frames", static_cast<int64_t>(frames));
     trace::closeFile();
     java::stopVM();
-    if (headless) {
-        std::printf("tovosport: headless session of %.1f s in virtual time, %llu frames, %d screenshots in %s\n",
-                    sessionTime, static_cast<unsigned long long>(frames), session.screenshots(),
-                    options.outDir.c_str());
-        std::printf("  trace %s\n", traceFile.c_str());
-        const std::filesystem::path audioFile = std::filesystem::path(options.outDir) / "audio.wav";
-        std::error_code ec;
-        if (std::filesystem::exists(audioFile, ec)) std::printf("  audio %s\n", audioFile.string().c_str());
-        for (const auto& [kind, count] : summariseTrace(traceFile)) std::printf("  %-22s %d\n", kind.c_str(), count);
-    }
+    if (virtualTime) printHeadlessReport(options.outDir, traceFile, sessionTime, frames);
+    if (!dataDir.keepsData()) std::printf("tovosport: nothing of this run was kept\n");
     return 0;
 }
 

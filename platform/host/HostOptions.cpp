@@ -44,6 +44,18 @@ std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& 
             if (!value(o.settingsFile)) return std::nullopt;
         } else if (arg == "--resources") {
             if (!value(o.resourceRoot)) return std::nullopt;
+        } else if (arg == "--lang") {
+            if (!value(o.language)) return std::nullopt;
+            if (o.language != "ru" && o.language != "en") {
+                error = "--lang needs ru or en";
+                return std::nullopt;
+            }
+        } else if (arg == "--start") {
+            if (!value(o.startLevel)) return std::nullopt;
+            if (o.startLevel.empty()) {
+                error = "--start needs a level name";
+                return std::nullopt;
+            }
         } else if (arg == "--trace") {
             if (!value(o.traceFile)) return std::nullopt;
         } else if (arg == "--seconds" || arg == "--size") {
@@ -78,18 +90,27 @@ std::string hostUsage(const char* program) {
            " [options]\n"
            "  --windowed | --headless  show a window, or run in virtual time without one\n"
            "                           (default: a window when a display can be opened and no\n"
-           "                           script is given)\n"
+           "                           script is given; a script in a window runs in virtual time)\n"
            "  --out DIR                headless output: trace.jsonl, audio.wav, screenshots (default out)\n"
            "  --script FILE            scripted headless session, one command per line:\n"
-           "                             at SECONDS tap X Y | key back | background | foreground |\n"
-           "                             screenshot NAME | quit\n"
+           "                             at SECONDS tap X Y | tap-node NAME [FX FY] | tap-area NAME |\n"
+           "                             key back | background | foreground | screenshot NAME | quit\n"
+           "                           tap-node taps the named node of the running scene at the\n"
+           "                           fractions FX FY of its size (default 0.5 0.5, the centre);\n"
+           "                           tap-area taps the centre of an actor's bounding-box area\n"
            "  --seconds N              length of a headless run in virtual seconds (default 30, or\n"
            "                           until the script's last command when that is later)\n"
            "  --size WxH               frame size in pixels (default 640x1136)\n"
-           "  --data-dir DIR           the user's data directory\n"
+           "  --lang ru|en             the device language (default: the environment's locale)\n"
+           "  --start LEVEL            show the registered level LEVEL right after launch\n"
+           "  --data-dir DIR           the user's data directory (default $XDG_DATA_HOME/tovosport,\n"
+           "                           else ~/.local/share/tovosport)\n"
            "  --settings FILE          the user-defaults file\n"
            "  --resources DIR          where the resource search paths start\n"
-           "  --trace FILE             write the trace of observable effects to FILE\n";
+           "  --trace FILE             write the trace of observable effects to FILE\n"
+           "  --help                   this text\n"
+           "In the window: Escape is the back key, the arrow keys tilt the device, F9 sends the app to\n"
+           "the background and F10 brings it back.\n";
 }
 
 }  // namespace eng::host

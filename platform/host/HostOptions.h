@@ -24,6 +24,10 @@ struct HostOptions {
     std::string resourceRoot;
     // Trace file; in headless runs OUT/trace.jsonl when empty.
     std::string traceFile;
+    // The device language the game sees ("ru" or "en"); empty: the environment's locale.
+    std::string language;
+    // A registered level to show right after launch instead of waiting for the first screens; empty: none.
+    std::string startLevel;
     // Frame size in pixels.
     int width = 640;
     int height = 1136;

@@ -13,6 +13,15 @@ bool validName(const std::string& name) {
            std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
 }
 
+// Node and area names as scene files and skeletons spell them; '.' appears in picture-like names. A
+// pattern may end with '*'.
+bool validNodeName(const std::string& name, bool pattern) {
+    if (pattern && name.size() > 1 && name.back() == '*') return validNodeName(name.substr(0, name.size() - 1), false);
+    return !name.empty() && name.size() <= 128 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+    });
+}
+
 }  // namespace
 
 std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& text, std::string& error) {
@@ -37,6 +46,29 @@ std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& 
         if (verb == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             if (!(words >> c.x >> c.y)) return fail("tap needs X Y in design units");
+        } else if (verb == "tap-node") {
+            c.kind = ScriptCommand::Kind::TapNode;
+            if (!(words >> c.argument) || !validNodeName(c.argument, true)) return fail("tap-node needs a NAME");
+            c.x = c.y = 0.5f;
+            std::string fx;
+            if (words >> fx && fx != "tag") {
+                std::istringstream fractions(fx);
+                if (!(fractions >> c.x) || !fractions.eof() || !(words >> c.y) || !(c.x >= 0.f && c.x <= 1.f) ||
+                    !(c.y >= 0.f && c.y <= 1.f)) {
+                    return fail("tap-node NAME takes FX FY between 0 and 1");
+                }
+                if (!(words >> fx)) fx.clear();
+            }
+            if (fx == "tag") {
+                int tag = 0;
+                if (!(words >> tag)) return fail("tap-node ... tag needs a number");
+                c.tag = tag;
+            } else if (!fx.empty()) {
+                return fail("unexpected '" + fx + "'");
+            }
+        } else if (verb == "tap-area") {
+            c.kind = ScriptCommand::Kind::TapArea;
+            if (!(words >> c.argument) || !validNodeName(c.argument, false)) return fail("tap-area needs a NAME");
         } else if (verb == "key") {
             c.kind = ScriptCommand::Kind::Key;
             if (!(words >> c.argument) || c.argument != "back") return fail("only 'key back' is known");

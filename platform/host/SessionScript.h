@@ -2,6 +2,10 @@
 //
 // One command per line, '#' starts a comment:
 //   at 2.5 tap 320 568        a touch down and up at a design point
+//   at 3 tap-node play-btn    the same at the centre of the running scene's node of that name
+//   at 3 tap-node bg 0.05 0.05  ... at the fractions 0.05, 0.05 of its size (near its lower-left corner)
+//   at 3 tap-node answer-btn-* tag 1   the first shown node whose name starts so and whose tag is 1
+//   at 3 tap-area select-bb-3 the same at the centre of a skeleton's bounding-box area of that name
 //   at 4 key back             the back key pressed and released
 //   at 6 background           the app goes to the background (frames stop, sound suspends)
 //   at 8 foreground           and comes back
@@ -16,11 +20,13 @@
 namespace eng::host {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Key, Background, Foreground, Screenshot, Quit };
+    enum class Kind { Tap, TapNode, TapArea, Key, Background, Foreground, Screenshot, Quit };
     double at = 0.0;
     Kind kind = Kind::Quit;
-    float x = 0.f, y = 0.f;  // tap
-    std::string argument;    // key name or screenshot name
+    float x = 0.f, y = 0.f;  // tap: a design point; tap-node: fractions of the node's size
+    std::string argument;    // key name, screenshot name, or the node or area name (tap-node: a final '*'
+                             // matches any ending)
+    std::optional<int> tag;  // tap-node: only a node with this tag
     int line = 0;
 };
 

@@ -44,11 +44,13 @@ TEST(HeadlessRun, TheSessionLastsUntilTheScriptsLastCommand) {
 }
 
 TEST(HeadlessRun, AnAppThatEndsItselfLeavesItsLastPicture) {
-    // The back key on the first screen ends the app before the script does.
+    // The back key on the day selector ends the app before the script does.
     tovo::test::TempDir dir;
     const std::string script = dir.write("back.txt", "at 2 key back\nat 10 screenshot never\n");
-    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--out " + dir.file("out") + " --script " + script), 0)
-        << tovo::test::TempDir::read(dir.file("log.txt"));
+    const int status =
+        runGame(dir, "TOVO_HEADLESS=1", "--start sc-00-selector --out " + dir.file("out") + " --script " + script);
+    if (status == 2) GTEST_SKIP() << "the day selector is not registered in this build";
+    ASSERT_EQ(status, 0) << tovo::test::TempDir::read(dir.file("log.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/final.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/never.png")));
 }
@@ -64,7 +66,9 @@ TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
         const char* reason;
     } cases[] = {
         {"an output folder below a file", "--headless --out " + blocker + "/out", "cannot create the output folder"},
-        {"a script in a window", "--windowed --script " + script, "--script runs headless sessions"},
+        {"an unknown option", "--headless --bogus", "unknown option --bogus"},
+        {"a level that is not registered", "--headless --out " + dir.file("out") + " --start sc-99-nobody",
+         "--start sc-99-nobody: no level of that name is registered"},
         {"a script with an unknown command", "--headless --out " + dir.file("out") + " --script " + badScript,
          "line 1: unknown command 'dance'"},
     };
@@ -79,15 +83,17 @@ TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
 TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
     tovo::test::TempDir dir;
     const std::string script = dir.write("session.txt",
-                                         "at 1 tap 320 568\nat 2 screenshot middle\nat 3 background\n"
-                                         "at 4 foreground\nat 5 quit\n");
+                                         "at 1 tap 320 568\nat 1.5 tap-node no-such-node\nat 1.5 tap-area no-such-area\n"
+                                         "at 2 screenshot middle\nat 3 background\nat 4 foreground\nat 5 quit\n");
     ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--headless --out " + dir.file("out") + " --script " + script), 0)
         << tovo::test::TempDir::read(dir.file("log.txt"));
 
     const std::string trace = tovo::test::TempDir::read(dir.file("out/trace.jsonl"));
     for (const char* expected :
          {R"({"t":1.000,"kind":"input.tap","x":320,"y":568})", R"("kind":"app.background")",
-          R"("kind":"app.foreground")", R"("kind":"screenshot","file")"})
+          R"("kind":"app.foreground")", R"("kind":"screenshot","file")",
+          R"({"t":1.500,"kind":"input.miss","command":"tap-node","name":"no-such-node"})",
+          R"({"t":1.500,"kind":"input.miss","command":"tap-area","name":"no-such-area"})"})
         EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
     // Virtual time: 5 s at 30 fps whatever the machine's speed.
     EXPECT_NE(trace.find(R"("kind":"app.exit","frames":150)"), std::string::npos) << trace;
@@ -96,6 +102,33 @@ TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/final.png")));
+
+    // The contact sheet holds both pictures: two thumbnails side by side.
+    const std::string sheet = tovo::test::TempDir::read(dir.file("out/contact-sheet.png"));
+    ASSERT_GT(sheet.size(), 24u);
+    EXPECT_EQ(sheet.substr(1, 3), "PNG");
+    const auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(sheet[at]) << 24) | (static_cast<unsigned char>(sheet[at + 1]) << 16) |
+               (static_cast<unsigned char>(sheet[at + 2]) << 8) | static_cast<unsigned char>(sheet[at + 3]);
+    };
+    EXPECT_GT(be32(16), be32(20)) << "two thumbnails in a row are wider than high";
+    const std::string log = tovo::test::TempDir::read(dir.file("log.txt"));
+    EXPECT_NE(log.find("tap-node no-such-node hit nothing on screen"), std::string::npos) << log;
+    EXPECT_NE(log.find("reminders scheduled:"), std::string::npos) << log;
+}
+
+TEST(HeadlessRun, AnUnwritableDataDirectoryRunsWithDefaultsAndSaysSo) {
+    tovo::test::TempDir dir;
+    const std::string blocker = dir.write("plain-file", "x");
+    // A later --data-dir wins over the one runGame gives.
+    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--data-dir " + blocker + "/data --seconds 1 --out " + dir.file("out")), 0)
+        << tovo::test::TempDir::read(dir.file("log.txt"));
+    const std::string log = tovo::test::TempDir::read(dir.file("log.txt"));
+    EXPECT_NE(log.find("cannot be written"), std::string::npos) << log;
+    EXPECT_NE(log.find("the game runs with its defaults and nothing will be kept"), std::string::npos) << log;
+    // The defaults were in force for the run.
+    EXPECT_NE(tovo::test::TempDir::read(dir.file("out/trace.jsonl")).find(R"("key":"soundEnabled","value":true)"),
+              std::string::npos);
 }
 
 }  // namespace

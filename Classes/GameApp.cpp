@@ -1,0 +1,121 @@
+// The launch sequence and the app's lifecycle.
+#include "Classes/GameApp.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "Classes/LocaManager.h"
+#include "Classes/ScIntro.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/FileUtils.h"
+#include "helpers/DataProvider/DataProvider.h"
+#include "helpers/LevelManager/LevelManager.h"
+#include "helpers/platform/android/jni/JavaCallManager.h"
+#include "helpers/platform/android/jni/NotificationHelper.h"
+#include "helpers/sound/SoundFX_HSS.h"
+#include "helpers/svh-utils/SettingsManager.h"
+#include "helpers/svh-utils/UtilsGeneric.h"
+
+namespace {
+
+constexpr float kDesignWidth = 640.f;
+constexpr float kDesignHeight = 1136.f;
+constexpr double kFrameInterval = 1.0 / 30.0;
+constexpr float kSkeletonScale = 0.3125f;
+// The pictures are drawn at this many pixels per design unit; the value is fixed bit for bit.
+constexpr float kContentScaleFactor = std::bit_cast<float>(std::uint32_t{0x3FF86625});
+static_assert(kContentScaleFactor == 1.9406172f);
+
+constexpr const char* kSearchPaths[] = {"res", "res/txtres", "res/sound", "res/music", "res/generic"};
+
+// Every level of the game, by name, in the order they are registered.
+struct LevelEntry {
+    const char* name;
+    LevelFactory factory;
+};
+
+void registerLevels(LevelMgr& levels) {
+    const LevelEntry entries[] = {
+        {"sc-bootscreen", &ScIntro::createLevel},
+    };
+    for (const LevelEntry& entry : entries) levels.addLevelWithName(entry.factory, entry.name);
+}
+
+}  // namespace
+
+void GameApp::initGLContextAttrs() {
+    eng::GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    eng::GLView::setGLContextAttrs(attrs);
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    // The singletons, each created only when absent.
+    if (!SettingsManager::ms_sharedInstance) SettingsManager::ms_sharedInstance = new SettingsManager();
+    g_settingsManager = SettingsManager::ms_sharedInstance;
+    if (!LocaManager::ms_sharedInstance) LocaManager::ms_sharedInstance = new LocaManager();
+    g_locaMgr = LocaManager::ms_sharedInstance;
+    if (!DataProvider::ms_sharedInstance) DataProvider::ms_sharedInstance = new DataProvider();
+    g_dataProvider = DataProvider::ms_sharedInstance;
+
+    // First run: sound, music and vibration on.
+    if (!g_settingsManager->isDefaultsSet()) {
+        g_settingsManager->setBool("soundEnabled", true);
+        g_settingsManager->setBool("musicEnabled", true);
+        g_settingsManager->setBool("vibroEnabled", true);
+        g_settingsManager->onDefaultsSet();
+    }
+
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getOpenGLView() == nullptr) {
+        eng::GLView* view =
+            eng::GLView::createWithRect("tovosport", eng::Rect{0.f, 0.f, kDesignWidth, kDesignHeight}, 1.0f);
+        director->setOpenGLView(view);
+    }
+    eng::GLView* view = director->getOpenGLView();
+
+    eng::AnalyticsClient::googleAnalytics().initialize();
+    eng::AnalyticsClient::flurry().initialize();
+    eng::AnalyticsClient::flurry().startSession();
+
+    const eng::Size frameSize = view ? view->getFrameSize() : eng::Size{};
+    director->setProjection2D();
+    if (view) view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FIXED_WIDTH);
+    director->setDisplayStats(false);
+    director->setAnimationInterval(kFrameInterval);
+    UtilsGeneric::selectedResource.skeletonScale = kSkeletonScale;
+    director->setContentScaleFactor(kContentScaleFactor);
+    const float contentScale = director->getContentScaleFactor();
+
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    for (const char* path : kSearchPaths) files->addSearchPath(path);
+
+    eng::engineLog("Device frame size (%d, %d)", static_cast<int>(frameSize.width), static_cast<int>(frameSize.height));
+    eng::engineLog("Content scale factor: %2f1", static_cast<double>(contentScale));
+
+    g_levelManager = LevelMgr::getInstance();
+    registerLevels(*g_levelManager);
+    g_levelManager->changeLevel("sc-bootscreen");
+
+    (new JavaCallManager())->m_verbose = true;
+    ScheduleWeeklyReminders();
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+    getSoundManager()->suspend();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+    getSoundManager()->resume();
+}
