@@ -1,0 +1,97 @@
+"""Renders one theme tune from ABC text: abc2midi, FluidSynth with the General MIDI font, a seamless loop."""
+
+import math
+import os
+import subprocess
+
+import packlib
+
+from midi import MidiError, timing
+
+SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+RATE = 44100
+SYNTH_GAIN = 0.4
+RMS_DB = -26.0  # about 9 dB under the voice lines, so that the instructor is always understood
+PEAK_LIMIT_DB = -1.0
+QUALITY = 3
+MIN_SECONDS, MAX_SECONDS = 30.0, 60.0
+
+
+def settings():
+    return f"{SOUND_FONT} r{RATE} g{SYNTH_GAIN} rms{RMS_DB} peak{PEAK_LIMIT_DB} q{QUALITY} {MIN_SECONDS}-{MAX_SECONDS}"
+
+
+def tools():
+    return [packlib.tool_version(["abc2midi", "-ver"]), packlib.tool_version(["fluidsynth", "--version"]),
+            packlib.tool_version(["sox", "--version"]), packlib.tool_version(["oggenc", "--version"])]
+
+
+def _abc_errors(output):
+    return [line.strip() for line in output.splitlines() if line.lstrip().startswith("Error")]
+
+
+def render(staging, source, name):
+    """Writes music/NAME.ogg below `staging` from the ABC file `source`."""
+    out = os.path.join(staging, "music", name + ".ogg")
+    work = os.path.join(staging, "work", "music", name)
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    os.makedirs(work, exist_ok=True)
+    mid, wav = os.path.join(work, "tune.mid"), os.path.join(work, "tune.wav")
+    head, tail, loop = (os.path.join(work, f) for f in ("head.wav", "tail.wav", "loop.wav"))
+
+    log = packlib.run_tool(["abc2midi", source, "-o", mid], source)
+    errors = _abc_errors(log)
+    if errors or not os.path.isfile(mid):
+        raise packlib.PackError(source, errors[0] if errors else "abc2midi wrote no MIDI file")
+    try:
+        t = timing(mid)
+    except (OSError, MidiError) as e:
+        raise packlib.PackError(source, f"abc2midi wrote a broken MIDI file ({e})")
+    if t.last_note_tick == 0 or t.last_note_tick % t.bar_ticks:
+        beats = t.last_note_tick / t.division
+        raise packlib.PackError(source, f"the tune must end on a bar line (its last note ends on beat {beats:g})")
+    seconds = t.seconds(t.last_note_tick)
+    if not MIN_SECONDS <= seconds <= MAX_SECONDS:
+        raise packlib.PackError(source, f"the tune lasts {seconds:.1f} s, not {MIN_SECONDS:g} to {MAX_SECONDS:g} s")
+
+    packlib.run_tool(["fluidsynth", "-n", "-i", "-q", "-g", str(SYNTH_GAIN), "-r", str(RATE), "-F", wav,
+                      SOUND_FONT, mid], source)
+    # The loop: the tune's own length, with the ringing past its end folded onto its start, so that the
+    # last sample runs on into the first exactly as the notes would ring into the next pass.
+    length = round(seconds * RATE)
+    rendered = int(packlib.run_tool(["soxi", "-s", wav], source).strip() or 0)
+    if rendered < length:
+        raise packlib.PackError(source, f"fluidsynth rendered {rendered} of {length} samples")
+    packlib.run_tool(["sox", wav, head, "trim", "0", f"{length}s"], source)
+    if rendered > length:
+        packlib.run_tool(["sox", wav, tail, "trim", f"{length}s"], source)
+        packlib.run_tool(["sox", "-m", "-v", "1", head, "-v", "1", tail, loop], source)
+    else:
+        os.replace(head, loop)
+    level = os.path.join(work, "level.wav")
+    packlib.run_tool(["sox", loop, level, "gain", f"{_level_gain(loop, source):.2f}"], source)
+    packlib.run_tool(["oggenc", "-Q", "-q", str(QUALITY), "-o", out, level], source)
+
+
+def _level_gain(wav, source):
+    """The gain in dB that brings the tune to RMS_DB without letting its peak pass PEAK_LIMIT_DB."""
+    stats = _sox_stat(wav, source)
+    rms, peak = stats["RMS amplitude"], stats["Maximum amplitude"]
+    if rms <= 0 or peak <= 0:
+        raise packlib.PackError(source, "the tune renders as silence")
+    return min(RMS_DB - 20 * math.log10(rms), PEAK_LIMIT_DB - 20 * math.log10(peak))
+
+
+def _sox_stat(wav, source):
+    """The figures of `sox stat` (printed on stderr) by name."""
+    out = subprocess.run(["sox", wav, "-n", "stat"], capture_output=True, text=True)
+    if out.returncode != 0:
+        raise packlib.PackError(source, "sox stat failed: " + out.stderr.strip().splitlines()[-1])
+    stats = {}
+    for line in out.stderr.splitlines():
+        key, _, value = line.partition(":")
+        try:
+            stats[" ".join(key.split())] = float(value)
+        except ValueError:
+            pass
+    return stats
