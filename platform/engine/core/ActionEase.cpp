@@ -115,13 +115,7 @@ namespace {
 
 template <class T>
 T* make(ActionInterval* action) {
-    auto* ease = new T();
-    if (!ease->initWithAction(action)) {
-        delete ease;
-        return nullptr;
-    }
-    ease->autorelease();
-    return ease;
+    return initAutoreleased(new T(), &T::initWithAction, action);
 }
 
 ActionInterval* innerClone(const ActionEase* ease) {

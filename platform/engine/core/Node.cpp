@@ -44,13 +44,7 @@ uint8_t multiply(uint8_t a, uint8_t b) {
 Node::Node() = default;
 
 Node* Node::create() {
-    auto* node = new Node();
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new Node(), &Node::init);
 }
 
 bool Node::init() {

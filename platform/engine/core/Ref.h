@@ -46,6 +46,18 @@ T* autoreleased(T* object) {
     return object;
 }
 
+// The one way a create() makes a counted object: runs `init` (a member answering bool) with `args` on the
+// new `object`; when it fails the object is released and null answered, otherwise the object goes to the
+// release pool: `return initAutoreleased(new Sprite(), &Sprite::init);`.
+template <class T, class Owner, class... Params, class... Args>
+T* initAutoreleased(T* object, bool (Owner::*init)(Params...), Args&&... args) {
+    if (!(object->*init)(std::forward<Args>(args)...)) {
+        object->release();
+        return nullptr;
+    }
+    return autoreleased(object);
+}
+
 // The pool of references released at the end of each frame (the director drains it).
 class AutoreleasePool {
 public:

@@ -63,13 +63,7 @@ void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToW
 }
 
 TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* incoming) {
-    auto* transition = new TransitionCrossFade();
-    if (!transition->initWithDuration(duration, incoming)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new TransitionCrossFade(), &TransitionCrossFade::initWithDuration, duration, incoming);
 }
 
 void TransitionCrossFade::onProgress(float progress) {

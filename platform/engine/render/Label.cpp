@@ -12,11 +12,8 @@ namespace eng {
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    auto* label = new Label();
-    if (!label->init()) {
-        label->release();
-        return nullptr;
-    }
+    Label* label = initAutoreleased(new Label(), &Label::init);
+    if (label == nullptr) return nullptr;
     label->m_fontFile = fontFile;
     label->m_face = FontCache::getInstance()->face(fontFile);
     label->m_fontSize = std::max(1.f, fontSize);
@@ -24,7 +21,6 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     label->m_hAlign = hAlignment;
     label->m_vAlign = vAlignment;
     label->applyText(text);
-    label->autorelease();
     return label;
 }
 

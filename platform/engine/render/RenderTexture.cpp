@@ -13,13 +13,7 @@
 namespace eng {
 
 RenderTexture* RenderTexture::create(int pixelWidth, int pixelHeight) {
-    auto* target = new RenderTexture();
-    if (!target->initWithSize(pixelWidth, pixelHeight)) {
-        target->release();
-        return nullptr;
-    }
-    target->autorelease();
-    return target;
+    return initAutoreleased(new RenderTexture(), &RenderTexture::initWithSize, pixelWidth, pixelHeight);
 }
 
 bool RenderTexture::initWithSize(int pixelWidth, int pixelHeight) {

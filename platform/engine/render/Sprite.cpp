@@ -14,13 +14,7 @@ namespace eng {
 // ---- Creation -----------------------------------------------------------------------------------
 
 Sprite* Sprite::create() {
-    auto* sprite = new Sprite();
-    if (!sprite->init()) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
+    return initAutoreleased(new Sprite(), &Sprite::init);
 }
 
 Sprite* Sprite::create(const std::string& filename) {

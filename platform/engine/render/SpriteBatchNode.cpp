@@ -16,13 +16,8 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& filename) {
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture) {
-    auto* batch = new SpriteBatchNode();
-    if (!batch->init()) {
-        batch->release();
-        return nullptr;
-    }
-    batch->m_texture = texture;
-    batch->autorelease();
+    SpriteBatchNode* batch = initAutoreleased(new SpriteBatchNode(), &SpriteBatchNode::init);
+    if (batch != nullptr) batch->m_texture = texture;
     return batch;
 }
 

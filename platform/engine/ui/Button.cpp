@@ -10,13 +10,7 @@ constexpr Color3B kDimmed{128, 128, 128};
 }
 
 Button* Button::create() {
-    auto* button = new Button();
-    if (!button->init()) {
-        button->release();
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return initAutoreleased(new Button(), &Button::init);
 }
 
 Button* Button::create(const ImageSource& normal, const ImageSource& pressed, const ImageSource& disabled) {

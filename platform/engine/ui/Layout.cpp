@@ -72,13 +72,7 @@ void endClip(Renderer& renderer) {
 }  // namespace
 
 Layout* Layout::create() {
-    auto* layout = new Layout();
-    if (!layout->init()) {
-        layout->release();
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return initAutoreleased(new Layout(), &Layout::init);
 }
 
 void Layout::setBackgroundColor(const Color4B& color) {

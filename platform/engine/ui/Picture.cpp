@@ -4,13 +4,8 @@
 namespace eng::ui {
 
 Picture* Picture::create(const ImageSource& source) {
-    auto* picture = new Picture();
-    if (!picture->init()) {
-        picture->release();
-        return nullptr;
-    }
-    picture->autorelease();
-    picture->loadImage(source);
+    Picture* picture = initAutoreleased(new Picture(), &Picture::init);
+    if (picture != nullptr) picture->loadImage(source);
     return picture;
 }
 

@@ -28,13 +28,7 @@ double now() {
 }  // namespace
 
 ScrollView* ScrollView::create() {
-    auto* view = new ScrollView();
-    if (!view->init()) {
-        view->release();
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return initAutoreleased(new ScrollView(), &ScrollView::init);
 }
 
 bool ScrollView::init() {

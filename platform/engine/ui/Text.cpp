@@ -4,13 +4,7 @@
 namespace eng::ui {
 
 Text* Text::create() {
-    auto* text = new Text();
-    if (!text->init()) {
-        text->release();
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new Text(), &Text::init);
 }
 
 Text* Text::create(const std::string& string, const std::string& fontFile, float fontSize) {

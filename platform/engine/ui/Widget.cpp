@@ -8,13 +8,7 @@
 namespace eng::ui {
 
 Widget* Widget::create() {
-    auto* widget = new Widget();
-    if (!widget->init()) {
-        widget->release();
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
+    return initAutoreleased(new Widget(), &Widget::init);
 }
 
 bool Widget::init() {
