@@ -51,7 +51,9 @@ bool ScIntro::init() {
     eng::Node* spineNode = m_sceneRoot ? m_sceneRoot->getChildByName(kSpineNodeName) : nullptr;
     eng::skel::SkeletonAnimation* logo = nullptr;
     if (!spineNode) {
-        eng::engineLog("boot screen: no node \"%s\" in %s, no logo animation", kSpineNodeName, m_sceneFile.c_str());
+        // A scene file that did not load has been reported by the loader.
+        if (m_sceneRoot)
+            eng::engineLog("boot screen: no node \"%s\" in %s, no logo animation", kSpineNodeName, m_sceneFile.c_str());
     } else {
         logo = UtilsGeneric::createSkeletonAnimation(kSkeletonName);
         spineNode->addChild(logo);
