@@ -1,8 +1,6 @@
 // The sound kit: a speaker that decodes Ogg Vorbis sounds and mixes 128 channels on its own audio thread.
 #pragma once
 
-#include <jni.h>
-
 #include "hss/Channel.h"
 #include "hss/Flags.h"
 #include "hss/Sound.h"

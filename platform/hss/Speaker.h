@@ -8,12 +8,14 @@
 #include <mutex>
 #include <vector>
 
-#include <jni.h>
-
 #include "hss/Channel.h"
 #include "hss/Flags.h"
 #include "hss/Sound.h"
 #include "hss/backends/Output.h"
+
+// The process's Java VM handle as <jni.h> names it, declared here so that the kit's users need not see JNI.
+struct JavaVM_;
+using JavaVM = JavaVM_;
 
 namespace hss {
 
