@@ -1,0 +1,119 @@
+// The house ads: the promotion table, the day stamps and the full-screen ad.
+#include "Classes/HouseAds.h"
+
+#include "Classes/AdsLinks.h"  // the two links, generated from build settings
+
+#include "engine/base/Log.h"
+#include "engine/core/ActionInstant.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/Touch.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/services/Device.h"
+#include "engine/ui/Button.h"
+#include "helpers/LevelManager/LevelManager.h"
+#include "helpers/svh-utils/NodeUtils.h"
+#include "helpers/svh-utils/SettingsManager.h"
+#include "helpers/svh-utils/TimeHelper.h"
+
+
+std::map<std::string, TAdsRecord*> g_adsMap;
+
+namespace {
+
+constexpr int kAdsZOrder = 1000000001;  // one above the in-game menu
+constexpr const char* kCloseSheet = "txtres/scenes/sc-about.plist";
+constexpr const char* kCloseFrame = "about-close-btn.png";
+constexpr float kHideSeconds = 0.3f;
+
+void fillAdsMap() {
+    // Never deleted: the map lives as long as the process.
+    auto* coursePage = new TAdsRecord{true, "txtres/ads/ads-level-end.jpg", kAdsCourseLink};
+    auto* sitePage = new TAdsRecord{false, "txtres/ads/ads-level-start.jpg", kAdsSiteLink};
+    g_adsMap["sc-01-cat"] = coursePage;
+    g_adsMap["sc-02-rabbit"] = sitePage;
+    g_adsMap["sc-03-fox"] = coursePage;
+    g_adsMap["sc-04-koala"] = sitePage;
+    g_adsMap["sc-05-panda"] = coursePage;
+    g_adsMap["sc-06-dog"] = sitePage;
+    g_adsMap["sc-07-tiger"] = coursePage;
+}
+
+void changeLevelUnlessEmpty(const std::string& target) {
+    if (!target.empty()) LevelMgr::getInstance()->changeLevel(target);
+}
+
+}  // namespace
+
+TAdsRecord* getAdsRecord(const std::string& levelName) {
+    if (g_adsMap.empty()) fillAdsMap();
+    const auto found = g_adsMap.find(levelName);
+    return found == g_adsMap.end() ? nullptr : found->second;
+}
+
+int getAdsDayStamp() {
+    return TimeHelper::GetNow().tm_wday + 1;
+}
+
+bool takeAdsDayStamp(const TAdsRecord& record) {
+    SettingsManager* settings = SettingsManager::getInstance();
+    const char* key = record.atStart ? "firstAdsDate" : "endAdsDate";
+    const int today = getAdsDayStamp();
+    if (settings->getInt(key) == today) return false;
+    settings->setInt(key, today);
+    return true;
+}
+
+void spriteTouchListener(eng::Sprite* picture, std::function<void(eng::Sprite*, eng::Touch*)> callback) {
+    if (!ENG_CHECK(picture != nullptr)) return;
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [picture, callback = std::move(callback)](eng::Touch* touch, eng::Event*) {
+        const bool hit = NodeUtils::spriteTouchTest(picture, touch, true);
+        // The callback may remove the picture: nothing below touches it.
+        if (hit && callback) callback(picture, touch);
+        return hit;
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, picture);
+}
+
+bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecord& record,
+                 const std::string& target) {
+    if (!ENG_CHECK(scene != nullptr)) return false;
+    eng::Sprite* picture = eng::Sprite::create(record.image);
+    if (!picture || !picture->getTexture()) {
+        // An empty black layer would hold the child back: no ad at all.
+        eng::engineLog("HouseAds: picture '%s' did not load, no ad shown", record.image.c_str());
+        return false;
+    }
+
+    eng::LayerColor* back = eng::LayerColor::create(eng::Color4B{0, 0, 0, 255}, visibleSize.width,
+                                                    visibleSize.height);
+    scene->addChild(back, kAdsZOrder);
+
+    back->addChild(picture);
+    NodeUtils::setPosRelative(picture, 50.f, 50.f);
+    const float pictureHeight = picture->getContentSize().height;
+    if (pictureHeight > visibleSize.height) picture->setScale(visibleSize.height / pictureHeight);
+
+    const std::string link = record.link;
+    spriteTouchListener(picture, [back, link, target](eng::Sprite*, eng::Touch*) {
+        eng::Device::openURL(link);
+        changeLevelUnlessEmpty(target);
+        back->removeFromParentAndCleanup(true);
+    });
+
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCloseSheet);
+    const auto frame = eng::ui::ImageSource::frame(kCloseFrame);
+    eng::ui::Button* close = eng::ui::Button::create(frame, frame, frame);
+    back->addChild(close);
+    NodeUtils::setPosRelative(close, 90.f, 90.f);
+    close->addClickEventListener([back, target](eng::Ref*) {
+        NodeUtils::hideWithScale(back, eng::CallFunc::create([target] { changeLevelUnlessEmpty(target); }),
+                                 kHideSeconds, true);
+    });
+    return true;
+}
