@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "Classes/LocaManager.h"
+#include "Classes/ScAbout.h"
 #include "Classes/ScIntro.h"
+#include "Classes/SelectorLevel.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -40,6 +42,8 @@ struct LevelEntry {
 void registerLevels(LevelMgr& levels) {
     const LevelEntry entries[] = {
         {"sc-bootscreen", &ScIntro::createLevel},
+        {"sc-00-selector", &SelectorLevel::createLevel},
+        {"sc-about", &ScAbout::createLevel},
     };
     for (const LevelEntry& entry : entries) levels.addLevelWithName(entry.factory, entry.name);
 }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "ContactSheet.h"
 #include "DataDir.h"
@@ -23,6 +25,7 @@
 #include "engine/render/GLFrameRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/window/SDLGLView.h"
+#include "engine/services/Device.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "hss/DirectorHook.h"
@@ -31,6 +34,9 @@
 
 namespace eng::host {
 namespace {
+
+// The random numbers' seed of virtual-time runs without --seed.
+constexpr unsigned kVirtualTimeSeed = 20240901;
 
 // The app's trips to the background and back, from whichever source (script, keys, the window being
 // minimised), each passed on once.
@@ -146,8 +152,12 @@ private:
 
 std::optional<std::vector<ScriptCommand>> loadScript(const std::string& file) {
     if (file.empty()) return std::vector<ScriptCommand>{};
-    const std::string text = FileUtils::getInstance()->getDataFromFile(file);
-    if (text.empty()) {
+    // The script is the tester's file, named from the working directory, not a resource.
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    if (!in || text.empty()) {
         std::fprintf(stderr, "tovosport: cannot read the script %s\n", file.c_str());
         return std::nullopt;
     }
@@ -212,7 +222,7 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
         std::fprintf(stderr, "tovosport: %s\n%s", error.c_str(), hostUsage(argv[0]).c_str());
         return 2;
     }
-    const HostOptions& options = *parsed;
+    HostOptions options = *parsed;
     if (options.showHelp) {
         std::fputs(hostUsage(argv[0]).c_str(), stdout);
         return 0;
@@ -228,8 +238,20 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     const bool headless = options.display == HostOptions::Display::Headless ||
                           (options.display == HostOptions::Display::Auto &&
                            (scripted || !SDLGLView::isDisplayAvailable()));
-    const bool virtualTime = headless || scripted;
+    if (!scripted && headless && !options.tourFile.empty()) {
+        // The tour is the same every time: it starts from a first run, and the links it opens are only
+        // recorded in the trace.
+        options.scriptFile = options.tourFile;
+        setenv("TOVO_URL_OPENER", "none", 0);
+        if (options.dataDir.empty()) {
+            options.dataDir = (std::filesystem::path(options.outDir) / "tour-data").string();
+            std::error_code ec;
+            std::filesystem::remove_all(options.dataDir, ec);
+        }
+    }
+    const bool virtualTime = headless || !options.scriptFile.empty();
     setDeviceLanguage(options.language);
+    if (options.seed || virtualTime) setRandomSeed(options.seed.value_or(kVirtualTimeSeed));
     const DataDir dataDir(options.dataDir);
     if (!options.settingsFile.empty()) UserDefault::setFilePath(options.settingsFile);
     if (!options.resourceRoot.empty()) FileUtils::getInstance()->setResourceRoot(options.resourceRoot);

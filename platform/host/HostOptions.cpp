@@ -38,6 +38,8 @@ std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& 
             if (!value(o.outDir)) return std::nullopt;
         } else if (arg == "--script") {
             if (!value(o.scriptFile)) return std::nullopt;
+        } else if (arg == "--tour") {
+            if (!value(o.tourFile)) return std::nullopt;
         } else if (arg == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (arg == "--settings") {
@@ -58,6 +60,15 @@ std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& 
             }
         } else if (arg == "--trace") {
             if (!value(o.traceFile)) return std::nullopt;
+        } else if (arg == "--seed") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            const unsigned long seed = std::strtoul(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || v[0] == '-' || seed > 0xFFFFFFFFul) {
+                error = "--seed needs a whole number";
+                return std::nullopt;
+            }
+            o.seed = static_cast<unsigned>(seed);
         } else if (arg == "--seconds" || arg == "--size") {
             if (!value(v)) return std::nullopt;
             if (arg == "--seconds") {
@@ -98,9 +109,13 @@ std::string hostUsage(const char* program) {
            "                           tap-node taps the named node of the running scene at the\n"
            "                           fractions FX FY of its size (default 0.5 0.5, the centre);\n"
            "                           tap-area taps the centre of an actor's bounding-box area\n"
+           "  --tour FILE              the scripted session to run when no display answers, with a\n"
+           "                           fresh data directory OUT/tour-data (unless --data-dir is given)\n"
            "  --seconds N              length of a headless run in virtual seconds (default 30, or\n"
            "                           until the script's last command when that is later)\n"
            "  --size WxH               frame size in pixels (default 640x1136)\n"
+           "  --seed N                 seed of the random numbers (default: fixed in virtual time, so\n"
+           "                           every headless run is the same; from the clock otherwise)\n"
            "  --lang ru|en             the device language (default: the environment's locale)\n"
            "  --start LEVEL            show the registered level LEVEL right after launch\n"
            "  --data-dir DIR           the user's data directory (default $XDG_DATA_HOME/tovosport,\n"

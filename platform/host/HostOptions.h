@@ -13,6 +13,9 @@ struct HostOptions {
     std::string outDir = "out";
     // Scripted session (timed taps, keys, background/foreground, screenshots); empty for none.
     std::string scriptFile;
+    // The session to run instead when no display answers (the tour), with a fresh data directory
+    // OUT/tour-data unless --data-dir is given; empty for none.
+    std::string tourFile;
     // Virtual seconds a headless run lasts when its script does not quit earlier; without --seconds, at
     // least until the script's last command.
     double seconds = 30.0;
@@ -28,6 +31,9 @@ struct HostOptions {
     std::string language;
     // A registered level to show right after launch instead of waiting for the first screens; empty: none.
     std::string startLevel;
+    // Seed of the engine's random numbers; unset: a fixed seed in virtual time (every run the same), the
+    // clock's otherwise.
+    std::optional<unsigned> seed;
     // Frame size in pixels.
     int width = 640;
     int height = 1136;

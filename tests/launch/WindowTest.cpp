@@ -1,0 +1,82 @@
+// The game in a real window, on an X server of its own (Xvfb): the window fits the display, and its own
+// framebuffer shows the boot screen and then the selector.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "GameRun.h"
+
+namespace {
+
+using tovo::test::TempDir;
+
+// An X server on a free display, 1280 by 1024 pixels; ready once it has written its display number.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[16] = {};
+        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
+        close(fds[0]);
+        if (n > 0) m_display = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+    }
+    ~XServer() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+TEST(Window, AWindowFitsTheDisplayAndShowsTheBootScreenThenTheSelector) {
+    if (std::system("command -v Xvfb > /dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    XServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    TempDir dir;
+    // A script in a window runs in virtual time; its screenshots read the window's own framebuffer.
+    const std::string script = dir.write("window.txt", "at 0.05 screenshot boot\nat 4 screenshot selector\nat 4.1 quit\n");
+    const auto run = tovo::test::runGame(dir, "TOVO_HEADLESS= WAYLAND_DISPLAY= DISPLAY=" + server.display(),
+                                         "--windowed --data-dir " + dir.file("data") + " --resources " +
+                                             std::string(TOVO_PACK_DIR) + " --out " + dir.file("out") + " --script " +
+                                             script);
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_NE(run.log.find("SDLGLView: window"), std::string::npos) << run.log;
+
+    // 1136 pixels do not fit 1024: the window is zoomed to the display's height less its decorations.
+    const auto view = tovo::test::traceLines(dir.file("out/trace.jsonl"), "view");
+    ASSERT_EQ(view.size(), 1u);
+    const double zoom = std::stod(view[0].substr(view[0].find("\"zoom\":") + 7));
+    EXPECT_NEAR(zoom, (1024.0 - 48.0) / 1136.0, 1e-3) << view[0];
+    const auto boot = tovo::test::pngSize(dir.file("out/boot.png"));
+    EXPECT_EQ(boot.first, static_cast<int>(std::lround(640 * zoom)));
+    EXPECT_EQ(boot.second, static_cast<int>(std::lround(1136 * zoom)));
+
+    // The boot screen first, the selector after it, each in its own picture.
+    const auto levels = tovo::test::traceLines(dir.file("out/trace.jsonl"), "level.change");
+    ASSERT_GE(levels.size(), 2u);
+    EXPECT_NE(levels[0].find("sc-bootscreen"), std::string::npos);
+    EXPECT_NE(levels[1].find("sc-00-selector"), std::string::npos);
+    EXPECT_NE(TempDir::read(dir.file("out/boot.png")), TempDir::read(dir.file("out/selector.png")));
+}
+
+}  // namespace
