@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 
 #include "helpers/DataProvider/CThread.h"
 
 class DownloadTask;
+struct curl_slist;
 
 // Told on the owning thread that a task has finished, before the task's callback.
 class IDownloadTaskListener {
@@ -37,8 +39,11 @@ public:
     static constexpr int kStatusHandleFailed = 3;  // the transfer handle could not be created
     static constexpr int kStatusTransferFailed = 4;
 
-    // Default of m_stallTimeout: a transfer that receives nothing for this long is abandoned.
-    static constexpr unsigned kDefaultStallTimeout = 60;
+    // Defaults of the low-speed floor (m_lowSpeedLimit bytes per second over m_lowSpeedTime seconds).
+    static constexpr unsigned kDefaultLowSpeedLimit = 100;
+    static constexpr unsigned kDefaultLowSpeedTime = 60;
+    // Default of m_maxResponseSize.
+    static constexpr size_t kDefaultMaxResponseSize = size_t{64} << 20;
     // Interval after which an unchanged percentage may be reported again.
     static constexpr unsigned kProgressRepeatMs = 200;
 
@@ -49,7 +54,9 @@ public:
     DownloadTask() = default;
     ~DownloadTask() = default;
 
-    // Runs the transfer and sets the final status; worker thread. Nothing here throws.
+    // Runs the transfer and sets the final status; worker thread. Nothing here throws. A resume that the
+    // server refuses with 416 and a total other than the partial file's size deletes the file and
+    // downloads it whole.
     void OnRun() override;
 
     // Transfer-library write callback for file downloads: writes and flushes the block into the
@@ -57,8 +64,9 @@ public:
     // which makes the library abort the transfer.
     static size_t FlushFileBuffer(char* data, size_t size, size_t count, void* target);
 
-    // Transfer-library write callback for memory downloads: appends the block to the std::string at
-    // `target`. Returns the bytes taken (0 when memory runs out, which aborts the transfer).
+    // Transfer-library write callback for memory downloads: appends the block to the task's m_response
+    // (`target` is the task). Returns the bytes taken; 0 (which aborts the transfer) when memory runs
+    // out or the body would grow past m_maxResponseSize, which also sets m_writeError.
     static size_t FlushStringBuffer(char* data, size_t size, size_t count, void* target);
 
     // Progress callback for file downloads (`task` is the task): posts a Progress message with the
@@ -85,9 +93,14 @@ public:
     unsigned m_nextProgressTime = 0;  // low 32 bits of the millisecond clock
     int m_lastPercent = -1;
     Callback m_callback;
-    // Seconds without a received byte after which the transfer is abandoned (the connection time-out
-    // covers only connecting); 0 waits for ever.
-    unsigned m_stallTimeout = kDefaultStallTimeout;
+    // Low-speed floor: once the request has gone out, a transfer that receives fewer than
+    // m_lowSpeedLimit bytes per second over m_lowSpeedTime seconds is abandoned (kStatusTransferFailed,
+    // one log line). Connecting is bounded by m_connectTimeout alone. 0 in either turns the floor off.
+    unsigned m_lowSpeedLimit = kDefaultLowSpeedLimit;
+    unsigned m_lowSpeedTime = kDefaultLowSpeedTime;
+    // Largest body of a download into memory: a longer announced length, or a body that grows past
+    // it, ends the transfer with m_writeError set and kStatusTransferFailed.
+    size_t m_maxResponseSize = kDefaultMaxResponseSize;
 
 private:
     // Opens m_path ("wb", or "ab" past the partial file when resuming); false when it cannot be opened.
@@ -97,8 +110,26 @@ private:
     static int TransferInfo(void* task, int64_t downloadTotal, int64_t downloadNow, int64_t uploadTotal,
                             int64_t uploadNow);
 
-    // Stall watch: the amount received at the last change and the monotonic milliseconds then.
-    int64_t m_receivedAtLastChange = -1;
-    int64_t m_lastChangeTime = 0;
-    bool m_stalled = false;
+    // Sets the options of one request on the transfer handle; false (logged) when the scheme
+    // restriction cannot be set, and then nothing is fetched.
+    bool Configure(void* curl, bool toFile, char* errorText, curl_slist* headers);
+    // The library's header callback (`task` is the task): notes the total of a "Content-Range: bytes
+    // */TOTAL" answer.
+    static size_t HeaderLine(char* data, size_t size, size_t count, void* task);
+    // The low-speed floor's check for one transfer callback; true when the floor was broken.
+    bool TooSlow(int64_t downloadNow);
+
+    // The handle of the running transfer, for the floor's "has the request gone out" check.
+    void* m_transfer = nullptr;
+    // Low-speed floor: (monotonic milliseconds, bytes received) samples; the front one is the newest
+    // that is at least a window old.
+    struct SpeedSample {
+        int64_t timeMs;
+        int64_t bytes;
+    };
+    std::deque<SpeedSample> m_speedSamples;
+    bool m_tooSlow = false;
+    bool m_tooLarge = false;
+    // TOTAL of the current answer's "Content-Range: bytes */TOTAL"; -1 when it has none.
+    int64_t m_unsatisfiedRangeTotal = -1;
 };

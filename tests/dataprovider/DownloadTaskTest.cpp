@@ -103,7 +103,7 @@ TEST_F(DownloadTaskTest, EachOutcomeHasItsStatusAndFileOnDisk) {
         }
         eng::LogCapture log;
         const DownloadRecord record = runDownload(m_provider, c.url, path.c_str(), c.resume,
-                                                  [](DownloadTask& task) { task.m_stallTimeout = 1; });
+                                                  [](DownloadTask& task) { task.m_lowSpeedTime = 1; });
         ASSERT_TRUE(record.finished);
         EXPECT_EQ(record.finalCalls, 1);
         EXPECT_EQ(record.finalArgument, 0);
@@ -240,15 +240,116 @@ TEST_F(DownloadTaskTest, AnUntrustedCertificateIsRefused) {
 }
 
 TEST_F(DownloadTaskTest, TheConnectionTimeOutEndsAHandshakeThatNeverCompletes) {
-    // The fault server never answers a TLS greeting; only the connection time-out can end this.
+    // The fault server never answers a TLS greeting; only the connection time-out can end this, even
+    // when it is longer than the low-speed floor's window (the floor waits for the request to go out).
     std::string url = m_faults.url("/stall");
     url.replace(0, 4, "https");
-    eng::LogCapture log;
-    const DownloadRecord record = runDownload(
-        m_provider, url, nullptr, false, [](DownloadTask& task) { task.m_stallTimeout = 0; }, 1);
-    ASSERT_TRUE(record.finished);
-    EXPECT_EQ(record.finalStatus, 4);
-    EXPECT_TRUE(log.contains("timeout"));
+    const struct {
+        unsigned lowSpeedTime, connectTimeout;
+    } cases[] = {{0, 1}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lowSpeedTime);
+        eng::LogCapture log;
+        const DownloadRecord record = runDownload(
+            m_provider, url, nullptr, false, [&](DownloadTask& task) { task.m_lowSpeedTime = c.lowSpeedTime; },
+            c.connectTimeout);
+        ASSERT_TRUE(record.finished);
+        EXPECT_EQ(record.finalStatus, 4);
+        EXPECT_EQ(log.count(url), 1u);
+        EXPECT_TRUE(log.contains("timeout"));
+    }
+}
+
+// A server that keeps a transfer alive with a trickle must not hold the worker: below the floor the
+// download fails with one log line; above it, it completes.
+TEST_F(DownloadTaskTest, ATrickleBelowTheLowSpeedFloorFails) {
+    const struct {
+        const char* name;
+        std::string url;
+        int status;
+        std::optional<std::string> after;
+    } cases[] = {
+        {"5 bytes a second", m_faults.url("/trickle?1,200"), 4, std::nullopt},
+        {"3000 bytes a second", m_faults.url("/trickle?300,100"), 1, m_body},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_temp.file("trickle-" + std::to_string(index++) + ".bin");
+        eng::LogCapture log;
+        const DownloadRecord record = runDownload(m_provider, c.url, path.c_str(), false,
+                                                  [](DownloadTask& task) { task.m_lowSpeedTime = 1; });
+        ASSERT_TRUE(record.finished);
+        EXPECT_EQ(record.finalStatus, c.status);
+        if (c.after) {
+            EXPECT_EQ(fileContent(path), c.after);
+        }
+        EXPECT_EQ(log.count(c.url), c.status == 1 ? 0u : 1u);
+        EXPECT_EQ(log.count("fewer than 100 bytes per second for 1 s"), c.status == 1 ? 0u : 1u);
+    }
+}
+
+// A download into memory stops at its maximum size, whether the server announces more or just sends
+// more; a body of exactly the maximum is taken.
+TEST_F(DownloadTaskTest, MemoryDownloadsStopAtTheirMaximumSize) {
+    const struct {
+        const char* name;
+        std::string url;
+        size_t maxSize;
+        int status;
+    } cases[] = {
+        {"announced length beyond the maximum", m_nginx.url("data.bin"), 2999, 4},
+        {"unannounced body growing past it", m_faults.url("/unannounced?10"), 10000, 4},
+        {"a body of exactly the maximum", m_nginx.url("data.bin"), 3000, 1},
+    };
+    EXPECT_EQ(DownloadTask().m_maxResponseSize, size_t{64} << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::LogCapture log;
+        const DownloadRecord record = runDownload(m_provider, c.url, nullptr, false,
+                                                  [&](DownloadTask& task) { task.m_maxResponseSize = c.maxSize; });
+        ASSERT_TRUE(record.finished);
+        EXPECT_EQ(record.finalStatus, c.status);
+        EXPECT_LE(record.response.size(), c.maxSize);
+        if (c.status == 1) {
+            EXPECT_EQ(record.response, m_body);
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.count("larger than " + std::to_string(c.maxSize) + " bytes"), 1u);
+        }
+    }
+}
+
+// A 416 whose total is not the partial file's size means the file on disk is not the remote file's
+// beginning: it is fetched again whole, with one log line, instead of being reported complete.
+TEST_F(DownloadTaskTest, ARefusedRangeWithAnotherTotalStartsOver) {
+    const struct {
+        const char* name;
+        std::string existing;
+    } cases[] = {
+        {"stale file longer than the remote one", m_body + "stale tail"},
+        {"stale file shorter than the remote one", "old"},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_temp.write("stale-" + std::to_string(index++) + ".bin", c.existing);
+        const size_t before = m_faults.requests().size();
+        eng::LogCapture log;
+        const DownloadRecord record = runDownload(m_provider, m_faults.url("/416-total"), path.c_str(), true);
+        ASSERT_TRUE(record.finished);
+        EXPECT_EQ(record.finalStatus, 1);
+        EXPECT_EQ(record.resumeOffset, 0u);
+        EXPECT_EQ(fileContent(path), m_body);
+        const auto requests = m_faults.requests();
+        ASSERT_EQ(requests.size(), before + 2);
+        EXPECT_NE(requests[before].find("\r\nRange: bytes=" + std::to_string(c.existing.size()) + "-\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(requests[before + 1].find("\r\nRange:"), std::string::npos);
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("starting over"));
+    }
 }
 
 // ---- Progress throttling, called as the transfer library would ----------------------------------

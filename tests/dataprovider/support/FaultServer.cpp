@@ -147,6 +147,27 @@ void FaultServer::sendAll(int client, const std::string& bytes) const {
     }
 }
 
+void FaultServer::trickle(int client, const std::string& bytes, size_t piece, int intervalMs) const {
+    char buffer[4096];
+    for (size_t sent = 0; sent < bytes.size();) {
+        const size_t n = std::min(piece, bytes.size() - sent);
+        sendAll(client, bytes.substr(sent, n));
+        sent += n;
+        if (sent == bytes.size()) {
+            return;
+        }
+        // The pause between two pieces, cut short by the client leaving or the server stopping.
+        pollfd fds[2] = {{client, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
+        const int ready = ::poll(fds, 2, intervalMs);
+        if (ready < 0 || (fds[1].revents & POLLIN) != 0) {
+            return;
+        }
+        if ((fds[0].revents & (POLLIN | POLLHUP)) != 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0) {
+            return;
+        }
+    }
+}
+
 void FaultServer::answer(int client) {
     std::string request;
     const bool complete = readHead(client, request);
@@ -186,6 +207,28 @@ void FaultServer::answer(int client) {
                             kErrorPage);
     } else if (path == "/416-bare") {
         sendAll(client, head("416 Range Not Satisfiable", {}, kErrorPage.size()) + kErrorPage);
+    } else if (path == "/416-total") {
+        if (request.find("\r\nRange: bytes=") != std::string::npos) {
+            sendAll(client, head("416 Range Not Satisfiable",
+                                 {"Content-Range: bytes */" + std::to_string(m_body.size())},
+                                 kErrorPage.size()) +
+                                kErrorPage);
+        } else {
+            sendAll(client, head("200 OK", {}, m_body.size()) + m_body);
+        }
+    } else if (path.rfind("/trickle?", 0) == 0) {
+        const char* numbers = path.c_str() + 9;
+        char* comma = nullptr;
+        const size_t piece = std::max<size_t>(1, std::strtoul(numbers, &comma, 10));
+        const int intervalMs = *comma == ',' ? std::atoi(comma + 1) : 1000;
+        sendAll(client, head("200 OK", {}, m_body.size()));
+        trickle(client, m_body, piece, intervalMs);
+    } else if (path.rfind("/unannounced?", 0) == 0) {
+        const size_t copies = std::strtoul(path.c_str() + 13, nullptr, 10);
+        sendAll(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        for (size_t i = 0; i < copies; ++i) {
+            sendAll(client, m_body);
+        }
     } else if (path.rfind("/redirect?", 0) == 0) {
         sendAll(client, head("302 Found", {"Location: " + path.substr(10)}, kErrorPage.size()) + kErrorPage);
     } else {

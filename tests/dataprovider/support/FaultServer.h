@@ -8,6 +8,9 @@
 //   /full        200 with the whole body, whatever Range was asked for
 //   /416         416 with "Content-Range: bytes */SIZE" and a small page
 //   /416-bare    416 with a small page and no Content-Range
+//   /416-total   416 with "Content-Range: bytes */SIZE" when a range is asked for, else 200 with the body
+//   /trickle?N,MS  200 announcing the body, then N bytes of it every MS milliseconds
+//   /unannounced?N  200 without a length: the body N times over, then the connection is closed
 //   /redirect?TO 302 to the address TO
 //   anything else: 404 with a small page
 #pragma once
@@ -49,6 +52,9 @@ private:
     // (true) once release() has been called.
     bool waitForClose(int client, bool releasable = false) const;
     void sendAll(int client, const std::string& bytes) const;
+    // Sends `bytes` in pieces of `piece` bytes, `intervalMs` apart; stops early when the client closes
+    // or the server stops.
+    void trickle(int client, const std::string& bytes, size_t piece, int intervalMs) const;
 
     std::string m_body;
     int m_listenFd = -1;
