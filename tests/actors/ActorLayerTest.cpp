@@ -173,6 +173,27 @@ TEST_F(ActorLayerTest, StartChoreographyThenIdle) {
     EXPECT_EQ(taps, 1);
 }
 
+TEST_F(ActorLayerTest, AnActorWhoseSkeletonDoesNotLoadKeepsAnEmptyNode) {
+    ActorLayer* layer = new ActorLayer(LevelDesc("level.csb", "", ""));
+    ASSERT_TRUE(layer->init());
+    layer->autorelease();
+    ActorDesc* actor = new ActorDesc("no-such-skeleton", "", "idle", "active", "tap");
+    actor->m_startAnim = "start";
+    actor->m_tapReaction = true;
+    layer->addActor(actor);
+    actor->release();
+    ASSERT_NE(actor->m_skeleton, nullptr);
+    EXPECT_FALSE(actor->m_skeleton->isLoaded());
+    EXPECT_EQ(m_log.count("no-such-skeleton"), 1u);
+
+    showOnNewScene(layer);
+    EXPECT_FALSE(actor->m_busy) << "a start animation that cannot play does not leave the actor busy";
+    tap(kRootX, kRootY + 20);
+    seconds(1.0);
+    EXPECT_EQ(layer->m_actors.size(), 1u);
+    EXPECT_EQ(m_log.assertionCount(), 0u);
+}
+
 TEST_F(ActorLayerTest, TheFrontMostActorWhoseAreaHoldsTheTouchTakesIt) {
     ActorLayer* layer = runLevel();
     std::vector<std::string> calls;
