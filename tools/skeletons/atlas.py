@@ -1,0 +1,58 @@
+"""Atlas pages: shelf packing of the parts' pixel rectangles, one page SVG rasterised by rsvg-convert,
+and the atlas text of docs/skeleton-format.md."""
+
+import os
+import subprocess
+
+from sources import PackError
+
+PADDING = 4  # pixels between regions, so that linear filtering never bleeds a neighbour in
+MAX_SIDE = 2048
+
+
+def pack(sizes):
+    """Places rectangles {name: (w, h)} on shelves. Answers (page w, page h, {name: (x, y)})."""
+    order = sorted(sizes, key=lambda n: (-sizes[n][1], n))
+    best = None
+    for width in (256, 512, 1024, 2048):
+        if any(w + 2 * PADDING > width for w, _ in sizes.values()):
+            continue
+        x = y = PADDING
+        shelf = 0
+        places = {}
+        for n in order:
+            w, h = sizes[n]
+            if x + w + PADDING > width:
+                x, y, shelf = PADDING, y + shelf + PADDING, 0
+            places[n] = (x, y)
+            x += w + PADDING
+            shelf = max(shelf, h)
+        height = y + shelf + PADDING
+        if height > MAX_SIDE * 2:
+            continue
+        if best is None or width * height < best[0] * best[1]:
+            best = (width, height, places)
+    if best is None:
+        raise PackError(", ".join(sorted(sizes)), "parts too large for one atlas page")
+    return best
+
+
+def render_page(parts, scales, png_path, source):
+    """Rasterises parts {name: Part} at {name: scale} onto one page. Answers the atlas region lines."""
+    sizes = {n: p.pixel_size(scales.get(n, 1.0)) for n, p in parts.items()}
+    width, height, places = pack(sizes)
+    body = "".join(parts[n].nested(places[n][0], places[n][1], *sizes[n]) for n in sorted(parts))
+    svg = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" '
+           f'viewBox="0 0 {width} {height}">{body}</svg>')
+    svg_path = png_path[:-4] + ".page.svg"
+    with open(svg_path, "w", encoding="utf-8") as f:
+        f.write(svg)
+    out = subprocess.run(["rsvg-convert", "-o", png_path, svg_path], capture_output=True, text=True)
+    os.remove(svg_path)
+    if out.returncode != 0:
+        lines = out.stderr.strip().splitlines()
+        raise PackError(source, f"rsvg-convert failed: {lines[-1] if lines else out.returncode}")
+    page = os.path.basename(png_path)
+    lines = [f"page {page} {width} {height} linear"]
+    lines += [f"region {n} {places[n][0]} {places[n][1]} {sizes[n][0]} {sizes[n][1]}" for n in sorted(parts)]
+    return lines

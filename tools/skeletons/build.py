@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""The skeleton stage of the resource pack: characters on the shared rig and the other skeletons.
+
+    tools/skeletons/build.py --pack build/pack [--resources resources]
+
+Sources (see docs/resources.md): resources/rig/biped.json, resources/characters/characters.json and
+ANIMAL/*.svg, resources/animations/programme.json and MOTION.json, resources/skeletons/NAME.json and
+NAME/*.svg. Outputs res/spine/NAME.json, .atlas and .png per skeleton."""
+
+import argparse
+import glob
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
+
+import packlib  # noqa: E402
+from export import character_figure, export_skeleton, load_motion  # noqa: E402
+from sources import PackError, load_json  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(HERE))
+RANDOM_EVENT = "random-line"
+
+
+def _follow(rig, overrides):
+    out = []
+    for f in rig.get("follow", []):
+        merged = dict(f)
+        merged.update(overrides.get(f["bone"], {}))
+        out.append(merged)
+    return out
+
+
+def _entry(spec, path, anim):
+    if isinstance(spec, str):
+        return {"motion": spec}
+    if not isinstance(spec, dict) or not isinstance(spec.get("motion"), str):
+        raise PackError(path, f"{anim}: needs a motion name")
+    return spec
+
+
+def character_events(spec, step, path, anim):
+    """Event keys of one programme animation: "loop-end" at the end of every loop, the voice cues named
+    after their lines (int = the loop of four in which the line is spoken, float 0), and random-line
+    cues (float 1, int = the loop count at which one is drawn) where no voice cue counts."""
+    cue_specs = spec.get("cues", [])
+    rest = spec.get("rest", False)
+
+    def make(duration, cue_times):
+        events = [{"time": round(duration, 4), "event": "loop-end", "int": 0, "float": 0}]
+        for i, cue in enumerate(cue_specs):
+            line, loop = (cue, i % 4 + 1) if isinstance(cue, str) else (cue.get("line"), cue.get("loop"))
+            if not isinstance(line, str) or not isinstance(loop, int) or not 1 <= loop <= 4:
+                raise PackError(path, f"{anim}.cues[{i}]: a line name, or {{\"line\", \"loop\": 1..4}}")
+            events.append({"time": round(cue_times[i % len(cue_times)], 4), "event": line,
+                           "int": loop, "float": 0})
+        if not cue_specs and not rest:
+            loops = sorted({max(1, round(s / duration)) for s in (0.35 * step, 0.65 * step)})
+            for n in loops:
+                events.append({"time": round(cue_times[0], 4), "event": RANDOM_EVENT, "int": n, "float": 1})
+        return events
+    return make
+
+
+def build_character(staging, res, skel):
+    rig_path = os.path.join(res, "rig", "biped.json")
+    rig = load_json(rig_path)
+    chars_path = os.path.join(res, "characters", "characters.json")
+    look = load_json(chars_path).get(skel)
+    prog_path = os.path.join(res, "animations", "programme.json")
+    programme = load_json(prog_path)
+    if not isinstance(look, dict) or not isinstance(look.get("animal"), str):
+        raise PackError(chars_path, f"{skel}: needs an animal folder")
+    entries = programme.get("characters", {}).get(skel)
+    if not isinstance(entries, dict) or not entries:
+        raise PackError(prog_path, f"characters.{skel}: needs its animations")
+    step = float(programme.get("step", 20))
+    anim_dir = os.path.join(res, "animations")
+    animations = []
+    for anim, spec in entries.items():
+        spec = _entry(spec, prog_path, anim)
+        src, src_path = load_motion(anim_dir, spec["motion"], prog_path)
+        animations.append((anim, src, src_path, character_events(spec, step, prog_path, anim)))
+    animal_dir = os.path.join(res, "characters", look["animal"])
+    desc = dict(rig)
+    desc["size"] = [900, 1500]
+    export_skeleton(staging, skel, desc, rig_path, [animal_dir], animations,
+                    follow=_follow(rig, look.get("follow", {})))
+
+
+def build_other(staging, res, name):
+    path = os.path.join(res, "skeletons", name + ".json")
+    desc = load_json(path)
+    rig = load_json(os.path.join(res, "rig", "biped.json"))
+    figures = {}
+    for s in desc.get("slots", []):
+        part = s.get("part", "")
+        if part.startswith("figure-") and part not in figures:
+            animal_dir = os.path.join(res, "characters", part[len("figure-"):])
+            if not os.path.isdir(animal_dir):
+                raise PackError(path, f"slot '{s.get('name')}': no character folder {animal_dir}")
+            figures[part] = character_figure(rig, animal_dir)
+    animations = []
+    for anim, src in desc.get("animations", {}).items():
+        evs = src.get("events", [])
+        animations.append((anim, src, path, lambda d, c, evs=evs: [dict(e) for e in evs]))
+    export_skeleton(staging, name, desc, path, [os.path.join(res, "skeletons", name)], animations, figures)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--pack", required=True)
+    ap.add_argument("--resources", default=os.path.join(ROOT, "resources"))
+    args = ap.parse_args()
+    res = os.path.abspath(args.resources)
+    rsvg = packlib.tool_version(["rsvg-convert", "--version"])
+    code = sorted(glob.glob(os.path.join(HERE, "*.py"))) + [os.path.join(HERE, "..", "packlib", "__init__.py")]
+    shared = [os.path.join(res, "rig", "biped.json")]
+    chars_path = os.path.join(res, "characters", "characters.json")
+    try:
+        characters = sorted(load_json(chars_path))
+        with packlib.Stage("skeletons", args.pack) as stage:
+            for skel in characters:
+                animal = load_json(chars_path)[skel].get("animal", "")
+                files = (code + shared + [chars_path] + glob.glob(os.path.join(res, "characters", animal, "*.svg"))
+                         + glob.glob(os.path.join(res, "animations", "*.json")))
+                key = packlib.hash_inputs(files, [rsvg, skel])
+                outs = [f"spine/{skel}.{ext}" for ext in ("json", "atlas", "png")]
+                stage.add(packlib.Job(skel, key, outs, build_character, (res, skel)))
+            for path in sorted(glob.glob(os.path.join(res, "skeletons", "*.json"))):
+                name = os.path.basename(path)[:-5]
+                files = (code + shared + [path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))
+                         + glob.glob(os.path.join(res, "characters", "*", "*.svg")))
+                key = packlib.hash_inputs(files, [rsvg, name])
+                outs = [f"spine/{name}.{ext}" for ext in ("json", "atlas", "png")]
+                stage.add(packlib.Job(name, key, outs, build_other, (res, name)))
+            stage.run()
+    except PackError as e:
+        packlib.fail(e.path, e.what)
+
+
+if __name__ == "__main__":
+    main()
