@@ -11,7 +11,7 @@ from midi import MidiError, timing
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 44100
 SYNTH_GAIN = 0.4
-RMS_DB = -26.0  # about 9 dB under the voice lines, so that the instructor is always understood
+RMS_DB = -29.0  # about 10 dB under the voice lines, so that the instructor is always understood
 PEAK_LIMIT_DB = -1.0
 QUALITY = 3
 MIN_SECONDS, MAX_SECONDS = 30.0, 60.0
