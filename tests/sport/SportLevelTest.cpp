@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 
 #include "Classes/InGameMenu.h"
@@ -71,6 +72,10 @@ struct WholeCase {
     const char* level;
     double seconds;
 };
+
+void PrintTo(const WholeCase& c, std::ostream* out) {
+    *out << c.level;
+}
 
 class WholeProgrammeTest : public SportLevelTest, public ::testing::WithParamInterface<WholeCase> {};
 
