@@ -1,9 +1,14 @@
 // The background worker's polling loop and its two guarded containers.
 #include "helpers/DataProvider/CThread.h"
 
+#include <cxxabi.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <string>
+#include <typeinfo>
 
 #include "engine/base/Log.h"
 
@@ -68,11 +73,13 @@ void CThread::Loop() {
         }
         if (task != nullptr) {
             task->m_thread = this;
-            task->OnRun();
+            Guarded(task, "running", [task] { task->OnRun(); });
             task->m_thread = nullptr;
-            PostMessage(ThreadMsg::TaskDone, task, nullptr);
+            // The task goes back to its owner even when it failed, so that the owner can delete it.
+            Guarded(task, "reporting", [this, task] { PostMessage(ThreadMsg::TaskDone, task, nullptr); });
         } else if (taken) {
-            PostMessage(ThreadMsg::MarkerReached, nullptr, nullptr);
+            Guarded(nullptr, "reporting",
+                    [this] { PostMessage(ThreadMsg::MarkerReached, nullptr, nullptr); });
         }
         if (m_stopRequested) {
             m_running = false;
@@ -83,6 +90,34 @@ void CThread::Loop() {
         const timespec pause{0, kPollIntervalNs};
         nanosleep(&pause, nullptr);
     }
+}
+
+template <class Work>
+void CThread::Guarded(CThreadTask* task, const char* step, Work&& work) {
+    // An exception leaving the thread's start routine would end the process: log it and go on.
+    const auto report = [&](const char* what) {
+        const std::string name = task != nullptr ? TaskName(*task) : std::string("queue marker");
+        eng::engineLog("CThread: %s %s (%p) threw: %s; the worker goes on", step, name.c_str(),
+                       static_cast<void*>(task), what);
+    };
+    try {
+        work();
+    } catch (abi::__forced_unwind&) {
+        throw;  // thread cancellation unwinds through here and must go on
+    } catch (const std::exception& e) {
+        report(e.what());
+    } catch (...) {
+        report("an exception of unknown type");
+    }
+}
+
+std::string CThread::TaskName(const CThreadTask& task) {
+    const char* mangled = typeid(task).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+    std::free(demangled);
+    return name;
 }
 
 void CThread::PostMessage(ThreadMsg::ECode code, CThreadTask* task, void* data) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CThread;
@@ -63,7 +64,9 @@ public:
     // running at that moment completes first. Owning thread only; does nothing if not started.
     void Stop();
 
-    // The thread's entry function; `self` is the CThread.
+    // The thread's entry function; `self` is the CThread. An exception thrown by a task's OnRun or by
+    // posting a message is caught, logged with the task's type, and the worker goes on; a task that
+    // threw still comes back in its TaskDone message.
     static void* ThreadFunc(void* self);
 
     // Appends one message for the owning thread. Worker thread (the loop and running tasks).
@@ -87,6 +90,12 @@ public:
 private:
     // Polls the queue until a stop is asked for.
     void Loop();
+    // Runs one step of the loop (`step` names it for the log); an exception is logged with the task's
+    // type and address, and the loop goes on.
+    template <class Work>
+    void Guarded(CThreadTask* task, const char* step, Work&& work);
+    // The task's dynamic type, readable.
+    static std::string TaskName(const CThreadTask& task);
 
     std::atomic<bool> m_stopRequested{false};
     bool m_started = false;

@@ -4,11 +4,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "helpers/DataProvider/CThread.h"
 
 namespace {
@@ -31,6 +35,16 @@ public:
     bool m_postsProgress;
     int m_runs = 0;
     CThread* m_ranOn = nullptr;
+};
+
+// Throws from its OnRun whatever `raise` throws.
+class ThrowingTask final : public CThreadTask {
+public:
+    explicit ThrowingTask(std::function<void()> raise) : m_raise(std::move(raise)) {}
+
+    void OnRun() override { m_raise(); }
+
+    std::function<void()> m_raise;
 };
 
 // Collects messages into `out` until it holds `count` of them or ten seconds have passed.
@@ -132,6 +146,34 @@ TEST(WorkerThread, QueueAndMessagesStayConsistentUnderAStreamOfTasksAndMarkers) 
         EXPECT_EQ(task->m_runs, 1) << "task " << task->m_id;
         EXPECT_EQ(task->m_ranOn, &worker);
     }
+}
+
+// An exception from a task must not end the process: it is logged naming the task, the task still
+// comes back to its owner, and the tasks behind it run.
+TEST(WorkerThread, ATaskThatThrowsIsLoggedAndTheWorkerGoesOn) {
+    CThread worker;
+    ASSERT_TRUE(worker.Start());
+    ThrowingTask failing([] { throw std::runtime_error("disk on fire"); });
+    ThrowingTask odd([] { throw 42; });
+    RecordingTask after(3, true);
+    eng::LogCapture log;
+    for (CThreadTask* task : std::initializer_list<CThreadTask*>{&failing, &odd, nullptr, &after}) {
+        worker.PushTask(task);
+    }
+    std::vector<ThreadMsg> messages;
+    collect(worker, 5, messages);
+    expectMessages(messages, {{ThreadMsg::TaskDone, &failing, 0},
+                              {ThreadMsg::TaskDone, &odd, 0},
+                              {ThreadMsg::MarkerReached, nullptr, 0},
+                              {ThreadMsg::Progress, &after, 3},
+                              {ThreadMsg::TaskDone, &after, 0}});
+    EXPECT_EQ(after.m_runs, 1);
+    EXPECT_EQ(failing.m_thread, nullptr);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.count("ThrowingTask"), 2u);
+    EXPECT_EQ(log.count("disk on fire"), 1u);
+    EXPECT_EQ(log.count("unknown type"), 1u);
+    worker.Stop();
 }
 
 }  // namespace
