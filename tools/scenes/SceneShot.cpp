@@ -20,6 +20,7 @@
 #include "helpers/svh-utils/UtilsGeneric.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
     }
     ::setenv("LP_NUM_THREADS", "4", 0);
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setResourceRoot(pack);
+    files->setResourceRoot(std::filesystem::absolute(pack).string());
     for (const char* path : {"res", "res/txtres", "res/sound", "res/music", "res/generic"}) files->addSearchPath(path);
 
     eng::SDLGLView* view = eng::SDLGLView::createHeadless("scene-shot", eng::Size(float(width), float(height)));

@@ -1,0 +1,40 @@
+// What the game asks of the resource pack, checked against a pack on disk: the animations, hit areas and
+// cue events of every skeleton, the nodes of every scene file, the pictures the levels name, and every
+// sound in both languages. Main thread; the resource search paths must start at the pack root and a GL
+// context must be current (pictures and skeleton pages are loaded as the game loads them).
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tovo::packcheck {
+
+// The problems found, one per missing or broken name, and how many names were looked at.
+class Report {
+public:
+    void fail(const std::string& file, const std::string& what) { m_problems.push_back(file + ": " + what); }
+    void checked(int count = 1) { m_checked += count; }
+
+    const std::vector<std::string>& problems() const { return m_problems; }
+    int checkedCount() const { return m_checked; }
+
+private:
+    std::vector<std::string> m_problems;
+    int m_checked = 0;
+};
+
+// Every skeleton the game loads: the programme table's skeletons with their idle and step animations,
+// "00-screen" ("active", "active-eng", hit areas "select-bb-1".."select-bb-7"), "tiger" and "cat"
+// ("active"), "bootscreen" ("animation"). Answers the voice lines that the characters' cue events name.
+std::set<std::string> checkSkeletons(Report& report);
+
+// Every scene file with the nodes the levels look up (one table row per file), every picture, sheet
+// frame and font those files name, and the pictures and sheet frame of the house ads.
+void checkScenes(Report& report);
+
+// Every voice line in "ru" and "en" (the programmes' step and random lines, the selector's preload list,
+// `cueLines`), every effect and every theme tune, each an Ogg stream.
+void checkSounds(Report& report, const std::set<std::string>& cueLines);
+
+}  // namespace tovo::packcheck

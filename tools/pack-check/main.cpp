@@ -1,0 +1,43 @@
+// tovo_pack_check --pack DIR: checks that every name the game asks for exists in the resource pack and
+// prints one line per missing or broken name. Exit status 0 when the pack is complete, 1 otherwise.
+#include "PackCheck.h"
+
+#include "engine/core/Director.h"
+#include "engine/render/window/SDLGLView.h"
+#include "engine/services/FileUtils.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string pack;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--pack") pack = argv[i + 1];
+    if (pack.empty()) {
+        std::fprintf(stderr, "usage: tovo_pack_check --pack DIR\n");
+        return 2;
+    }
+    ::setenv("LP_NUM_THREADS", "2", 0);
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setResourceRoot(std::filesystem::absolute(pack).string());
+    // The game's search paths (the root itself comes first).
+    for (const char* path : {"res", "res/txtres", "res/sound", "res/music", "res/generic"}) files->addSearchPath(path);
+    eng::SDLGLView* view = eng::SDLGLView::createHeadless("pack-check", eng::Size(640.f, 1136.f));
+    if (view == nullptr) {
+        std::fprintf(stderr, "pack-check: no headless GL context\n");
+        return 1;
+    }
+    eng::Director::getInstance()->setOpenGLView(view);
+    eng::Director::getInstance()->setContentScaleFactor(1.9406172f);
+
+    tovo::packcheck::Report report;
+    const auto cueLines = tovo::packcheck::checkSkeletons(report);
+    tovo::packcheck::checkScenes(report);
+    tovo::packcheck::checkSounds(report, cueLines);
+    for (const std::string& problem : report.problems()) std::printf("pack-check: %s\n", problem.c_str());
+    std::printf("pack-check: %d names checked in %s, %zu missing or broken\n", report.checkedCount(), pack.c_str(),
+                report.problems().size());
+    return report.problems().empty() ? 0 : 1;
+}
