@@ -12,6 +12,8 @@ import glob
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no caches in the source tree
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, ".."))

@@ -1,0 +1,117 @@
+// The skeleton stage run on a copy of the sources: an unchanged state redoes nothing, one changed source
+// redoes only what it feeds, and a bad source stops the stage with one line naming the file and the fault
+// while the previous pack stays as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tovo::test::TempDir;
+
+struct StageRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class SkeletonGenerator : public ::testing::Test {
+public:
+    void SetUp() override {
+        fs::copy(tovo::test::sourceDir() / "resources", m_dir.path() / "resources", fs::copy_options::recursive);
+        const StageRun first = run();
+        ASSERT_EQ(first.status, 0) << first.err;
+    }
+
+    // Runs the stage over the copy; `env` is put before the command (e.g. "PATH=/nonexistent").
+    StageRun run(const std::string& env = "") const {
+        const std::string cmd = env + " /usr/bin/python3 " +
+                                (tovo::test::sourceDir() / "tools/skeletons/build.py").string() + " --pack " +
+                                pack().string() + " --resources " + res().string() + " >" + m_dir.file("out") +
+                                " 2>" + m_dir.file("err");
+        StageRun r;
+        const int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = TempDir::read(m_dir.file("out"));
+        r.err = TempDir::read(m_dir.file("err"));
+        return r;
+    }
+    fs::path res() const { return m_dir.path() / "resources"; }
+    fs::path pack() const { return m_dir.path() / "pack"; }
+    std::string spine(const std::string& file) const { return TempDir::read((pack() / "res/spine" / file).string()); }
+    void edit(const std::string& file, const std::function<void(std::string&)>& change) const {
+        std::string text = TempDir::read((res() / file).string());
+        change(text);
+        std::ofstream((res() / file).string(), std::ios::binary | std::ios::trunc) << text;
+    }
+    static void replace(std::string& text, const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(SkeletonGenerator, RebuildsOnlyWhatAChangedSourceFeeds) {
+    EXPECT_NE(run().out.find("0 of 11 rebuilt"), std::string::npos);
+    const std::string cat = spine("01-cat.json");
+    edit("skeletons/cat.json", [](std::string& t) { replace(t, "\"duration\": 2.0", "\"duration\": 2.2"); });
+    const StageRun changed = run();
+    EXPECT_NE(changed.out.find("1 of 11 rebuilt"), std::string::npos) << changed.out;
+    EXPECT_NE(spine("cat.json").find("\"duration\":2.2"), std::string::npos);
+    EXPECT_EQ(spine("01-cat.json"), cat);
+    EXPECT_FALSE(fs::exists(pack() / ".staging" / "skeletons")) << "staging left behind";
+}
+
+TEST_F(SkeletonGenerator, BadSourceStopsWithOneLineAndKeepsThePreviousPack) {
+    const struct {
+        const char* what;
+        std::function<void(SkeletonGenerator&)> breakIt;
+        std::string env;
+        std::string expected;  // in the one line on stderr
+    } cases[] = {
+        {"unparsable motion",
+         [](SkeletonGenerator& g) { g.edit("animations/jump.json", [](std::string& t) { t = "{\"duration\": 1,"; }); },
+         "", "jump.json: line 1 column"},
+        {"bone not in the rig",
+         [](SkeletonGenerator& g) {
+             g.edit("animations/jump.json", [](std::string& t) { replace(t, "\"leg-upper-l\": {\"rotate\"", "\"leg-upper-x\": {\"rotate\""); });
+         },
+         "", "jump.json: bones.leg-upper-x: no bone 'leg-upper-x' in the rig"},
+        {"loop that jumps",
+         [](SkeletonGenerator& g) {
+             g.edit("animations/idle.json", [](std::string& t) { replace(t, "[3, 0, 0]]", "[3, 0, 9]]"); });
+         },
+         "", "idle.json: bones.head.translate: first and last keys differ"},
+        {"missing part drawing",
+         [](SkeletonGenerator& g) { fs::remove(g.res() / "characters/fox/tail.svg"); },
+         "", "fox/tail.svg: part file is missing"},
+        {"missing tool", [](SkeletonGenerator&) {}, "PATH=/nonexistent", "rsvg-convert: tool not installed"},
+    };
+    const std::string fox = spine("03-fox.json");
+    const std::string cat = spine("01-cat.json");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(res());
+        fs::copy(tovo::test::sourceDir() / "resources", res(), fs::copy_options::recursive);
+        c.breakIt(*this);
+        const StageRun r = run(c.env);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(spine("03-fox.json"), fox);
+        EXPECT_EQ(spine("01-cat.json"), cat);
+        EXPECT_FALSE(fs::exists(pack() / ".staging" / "skeletons")) << "staging left behind";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// What the levels ask of the pack's skeletons: every programme animation with the events the exercise
+// scene counts and speaks by, clean loops, an idle that blinks, and the selector's and boot screen's parts.
+#include "Classes/SportLevelDesc.h"
+#include "PackSkeletons.h"
+#include "engine/skeleton/Animation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace eng::skel;
+using packtest::loadPackSkeleton;
+
+constexpr float kStep = 20.f;        // seconds of every exercise step
+constexpr float kLastSpoken = 1.5f;  // a voice line starts only while more than this is left of the step
+
+struct Programmes {
+    SportLevelDescMap map;
+    Programmes() { fillSportLevelDescs(map); }
+    ~Programmes() { deleteSportLevelDescs(map); }
+};
+
+// The numbered cue lines of each day (the items of the selector's voice list of the form "N-k").
+const std::map<std::string, std::set<std::string>>& cueLinesByDay() {
+    static const std::map<std::string, std::set<std::string>> table = [] {
+        std::map<std::string, std::set<std::string>> t;
+        auto add = [&t](const std::string& day, int series, int count) {
+            for (int k = 1; k <= count; ++k) t[day].insert(day + "-" + std::to_string(series) + "-" + std::to_string(k));
+        };
+        add("ch", 12, 4), add("ch", 14, 6);
+        add("p", 13, 4), add("p", 14, 4);
+        add("pt", 11, 4), add("pt", 12, 6);
+        add("sr", 13, 4), add("sr", 14, 6);
+        add("su", 12, 4), add("su", 13, 6);
+        add("vo", 11, 6), add("vo", 12, 4);
+        add("vt", 12, 6), add("vt", 14, 4);
+        return t;
+    }();
+    return table;
+}
+
+std::string dayPrefix(const SportLevelDesc& programme) {
+    const std::string& first = programme.actions.front().voice;  // "p-1", "vt-1", ...
+    return first.substr(0, first.find('-'));
+}
+
+TEST(PackSkeletonContent, ProgrammeAnimationsCarryTheEventsTheExerciseSceneListensFor) {
+    Programmes programmes;
+    ASSERT_EQ(programmes.map.size(), 7u);
+    for (const auto& [level, programme] : programmes.map) {
+        SCOPED_TRACE(level);
+        auto loaded = loadPackSkeleton(programme->skeleton);
+        ASSERT_TRUE(loaded.data) << loaded.error;
+        const std::string day = dayPrefix(*programme);
+        std::set<std::string> cueLines;
+        std::set<std::string> names{programme->idleAnimation};
+        for (const ActionDesc& step : programme->actions) names.insert(step.animation);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            const Animation* anim = loaded.data->findAnimation(name);
+            ASSERT_NE(anim, nullptr) << "missing animation";
+            const float d = anim->getDuration();
+            EXPECT_GE(d, 1.f);
+            EXPECT_LE(d, 3.2f);
+            int loopEnds = 0, cues = 0;
+            for (const SkeletonEvent& e : anim->events) {
+                if (e.getName() == "loop-end") {
+                    ++loopEnds;
+                    EXPECT_FLOAT_EQ(e.getTime(), d) << "loop-end must close the loop";
+                    EXPECT_EQ(e.getIntValue(), 0) << "a non-zero int would change the cue period";
+                    continue;
+                }
+                ++cues;
+                if (e.getFloatValue() <= 0.01f) {
+                    // A voice cue: the line's name, spoken in loop i of every four.
+                    EXPECT_EQ(e.getFloatValue(), 0.f);
+                    EXPECT_GE(e.getIntValue(), 1);
+                    EXPECT_LE(e.getIntValue(), 4);
+                    EXPECT_LT((e.getIntValue() - 1) * d + e.getTime(), kStep - kLastSpoken) << e.getName() << " is never reached";
+                    cueLines.insert(e.getName());
+                } else {
+                    // A random-line cue: drawn once, when the loop count equals its int.
+                    EXPECT_GE(e.getIntValue(), 1);
+                    EXPECT_LT(e.getIntValue() * d + e.getTime(), kStep - kLastSpoken) << "random cue never reached";
+                }
+            }
+            EXPECT_EQ(loopEnds, 1);
+            if (name == programme->idleAnimation) {
+                EXPECT_EQ(cues, 0) << "the rest steps stay quiet";
+            } else {
+                EXPECT_GE(cues, 1) << "an exercise without a single cue";
+            }
+        }
+        EXPECT_EQ(cueLines, cueLinesByDay().at(day)) << "the day's cue lines, each spoken somewhere";
+    }
+}
+
+// Pose of every bone (world transform) after applying `anim` at `time` to a fresh setup pose.
+std::vector<float> poseAt(const std::shared_ptr<SkeletonData>& data, const Animation& anim, float time) {
+    Skeleton skeleton(data);
+    anim.apply(skeleton, time);
+    skeleton.updateWorldTransform();
+    std::vector<float> out;
+    for (const Bone& b : skeleton.getBones())
+        out.insert(out.end(), {b.getA(), b.getB(), b.getC(), b.getD(), b.getWorldX(), b.getWorldY()});
+    return out;
+}
+
+TEST(PackSkeletonContent, LoopingAnimationsEndInTheirFirstPoseAndIdlesBlink) {
+    Programmes programmes;
+    for (const auto& [level, programme] : programmes.map) {
+        auto loaded = loadPackSkeleton(programme->skeleton, 1.f);
+        ASSERT_TRUE(loaded.data) << loaded.error;
+        for (const auto& anim : loaded.data->animations) {
+            SCOPED_TRACE(programme->skeleton + " " + anim->getName());
+            const auto first = poseAt(loaded.data, *anim, 0.f);
+            const auto last = poseAt(loaded.data, *anim, anim->getDuration());
+            ASSERT_EQ(first.size(), last.size());
+            float worst = 0.f;
+            for (size_t i = 0; i < first.size(); ++i) {
+                const float tolerance = (i % 6) < 4 ? 0.01f : 1.f;  // matrix entries, then skeleton units
+                worst = std::max(worst, std::fabs(first[i] - last[i]) / tolerance);
+            }
+            EXPECT_LE(worst, 1.f) << "the loop jumps";
+            // Something moves: some eighth of the loop differs from its start.
+            float moved = 0.f;
+            for (int k = 1; k < 8; ++k) {
+                const auto pose = poseAt(loaded.data, *anim, anim->getDuration() * float(k) / 8.f);
+                for (size_t i = 0; i < first.size(); ++i) moved = std::max(moved, std::fabs(first[i] - pose[i]));
+            }
+            EXPECT_GT(moved, 0.02f) << "a still picture";
+        }
+        const Animation* idle = loaded.data->findAnimation(programme->idleAnimation);
+        ASSERT_NE(idle, nullptr);
+        std::set<std::string> eyes;
+        for (const auto& tl : idle->attachments)
+            if (loaded.data->slots[tl.slot].name == "eyes") eyes.insert(tl.names.begin(), tl.names.end());
+        EXPECT_TRUE(eyes.count("eyes-closed") && eyes.count("eyes")) << programme->skeleton << " idle does not blink";
+    }
+}
+
+// Axis-aligned bounds of a bounding-box slot in the setup pose of the first frame of `anim`.
+struct Box {
+    float minX, minY, maxX, maxY;
+    bool overlaps(const Box& o) const { return minX < o.maxX && o.minX < maxX && minY < o.maxY && o.minY < maxY; }
+};
+
+TEST(PackSkeletonContent, SelectorShowsSevenSeparateAreasAndNamesTheDaysInEitherLanguage) {
+    auto loaded = loadPackSkeleton("00-screen");
+    ASSERT_TRUE(loaded.data) << loaded.error;
+    const Animation* ru = loaded.data->findAnimation("active");
+    const Animation* en = loaded.data->findAnimation("active-eng");
+    ASSERT_TRUE(ru && en);
+    Skeleton skeleton(loaded.data);
+    ru->apply(skeleton, 0.f);
+    skeleton.updateWorldTransform();
+    std::vector<Box> boxes;
+    for (int day = 1; day <= 7; ++day) {
+        const std::string name = "select-bb-" + std::to_string(day);
+        Slot* slot = skeleton.findSlot(name);
+        ASSERT_NE(slot, nullptr) << name;
+        ASSERT_NE(slot->getAttachment(), nullptr) << name;
+        ASSERT_EQ(slot->getAttachment()->getType(), AttachmentType::BoundingBox) << name;
+        std::vector<float> v;
+        static_cast<const BoundingBoxAttachment*>(slot->getAttachment())->computeWorldVertices(slot->getBone(), v);
+        Box b{1e9f, 1e9f, -1e9f, -1e9f};
+        for (size_t i = 0; i + 1 < v.size(); i += 2)
+            b = {std::min(b.minX, v[i]), std::min(b.minY, v[i + 1]), std::max(b.maxX, v[i]), std::max(b.maxY, v[i + 1])};
+        // Inside the 640 x 1136 design screen around the node (0.3125 scale), away from its edges.
+        EXPECT_GE(b.minX, -320.f) << name;
+        EXPECT_LE(b.maxX, 320.f) << name;
+        EXPECT_GE(b.minY, -568.f * 0.95f) << name;
+        EXPECT_LE(b.maxY, 568.f * 0.95f) << name;
+        EXPECT_GE(b.maxX - b.minX, 110.f) << name << " too small for a child's finger";
+        for (const Box& other : boxes) EXPECT_FALSE(b.overlaps(other)) << name << " overlaps an earlier day";
+        boxes.push_back(b);
+    }
+    // The first frame names the days in the animation's language.
+    for (const auto& [anim, lang] : {std::pair{ru, "ru"}, std::pair{en, "en"}}) {
+        Skeleton s(loaded.data);
+        anim->apply(s, 0.f);
+        for (int day = 1; day <= 7; ++day) {
+            const Slot* slot = s.findSlot("day-" + std::to_string(day));
+            ASSERT_TRUE(slot && slot->getAttachment());
+            EXPECT_EQ(slot->getAttachment()->getName(), std::string("day-") + lang + "-" + std::to_string(day));
+        }
+    }
+}
+
+TEST(PackSkeletonContent, GreetersAndBootLogoHaveTheirAnimations) {
+    const struct {
+        const char* skeleton;
+        const char* animation;
+        float minSeconds, maxSeconds;
+    } cases[] = {
+        {"tiger", "active", 0.5f, 4.f},
+        {"cat", "active", 0.5f, 4.f},
+        {"bootscreen", "animation", 2.f, 3.f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skeleton);
+        auto loaded = loadPackSkeleton(c.skeleton);
+        ASSERT_TRUE(loaded.data) << loaded.error;
+        const Animation* anim = loaded.data->findAnimation(c.animation);
+        ASSERT_NE(anim, nullptr);
+        EXPECT_GE(anim->getDuration(), c.minSeconds);
+        EXPECT_LE(anim->getDuration(), c.maxSeconds);
+    }
+}
+
+}  // namespace
