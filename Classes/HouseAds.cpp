@@ -30,9 +30,11 @@ constexpr const char* kCloseFrame = "about-close-btn.png";
 constexpr float kHideSeconds = 0.3f;
 
 void fillAdsMap() {
-    // Never deleted: the map lives as long as the process.
-    auto* coursePage = new TAdsRecord{true, "txtres/ads/ads-level-end.jpg", kAdsCourseLink};
-    auto* sitePage = new TAdsRecord{false, "txtres/ads/ads-level-start.jpg", kAdsSiteLink};
+    // The two records live as long as the process, like the map.
+    static TAdsRecord coursePageRecord{true, "txtres/ads/ads-level-end.jpg", kAdsCourseLink};
+    static TAdsRecord sitePageRecord{false, "txtres/ads/ads-level-start.jpg", kAdsSiteLink};
+    TAdsRecord* coursePage = &coursePageRecord;
+    TAdsRecord* sitePage = &sitePageRecord;
     g_adsMap["sc-01-cat"] = coursePage;
     g_adsMap["sc-02-rabbit"] = sitePage;
     g_adsMap["sc-03-fox"] = coursePage;
