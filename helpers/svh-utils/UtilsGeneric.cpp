@@ -97,7 +97,12 @@ eng::Sprite* UtilsGeneric::spDetachRegionAttachmentOfSlot(const std::string& slo
     // Our atlas turns stored regions the other way round from sprite sheets, hence the half turn.
     picture->setRotation(180.f * (atlasRegion.rotated ? 1.f : 0.f) -
                          (bone.getAppliedRotation() + region->getRotation()));
-    picture->setScale(bone.getScaleX(), bone.getScaleY());
+    // The skeleton draws the region as a quad of the attachment's size times its own scale (the size
+    // already carries the skeleton's load scale); the picture's own size is the region's pixels over the
+    // content scale factor. Its scale takes it from the one to the other, then applies the bone's.
+    const auto fit = [](float drawn, float own) { return own > 0.f ? drawn / own : 1.f; };
+    picture->setScale(bone.getScaleX() * fit(region->getWidth() * region->getScaleX(), rect.size.width),
+                      bone.getScaleY() * fit(region->getHeight() * region->getScaleY(), rect.size.height));
     picture->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     picture->setPosition(bone.localToWorld({region->getX(), region->getY()}));
     s->setAttachment(nullptr);

@@ -51,7 +51,8 @@ public:
     static bool spSetRegionAttachmentOfSlot(const std::string& slot, const std::string& attachment,
                                             eng::skel::SkeletonAnimation* skeleton);
     // Turns the slot's region into a free-standing picture (autoreleased, no parent, positioned in the
-    // skeleton node's coordinates) and empties the slot; null when the slot has no region.
+    // skeleton node's coordinates) of the size the skeleton drew it at, and empties the slot; null when
+    // the slot has no region.
     static eng::Sprite* spDetachRegionAttachmentOfSlot(const std::string& slot,
                                                        eng::skel::SkeletonAnimation* skeleton);
     // Empties the slot and shows `other` in its place, as a child of `skeleton` at the slot bone's

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "SceneFixture.h"
 
 namespace {
@@ -119,6 +121,52 @@ TEST_F(SkeletonHelpers, DetachedPictureLooksLikeTheRegion) {
     for (const char* slot : {"arm", "eye", "hit-body", "nose"}) {
         EXPECT_EQ(UtilsGeneric::spDetachRegionAttachmentOfSlot(slot, m_hero), nullptr) << slot;
     }
+}
+
+// At the launch's skeleton scale and content scale, a detached picture covers the very quad the skeleton
+// drew for its region, whether the region keeps its atlas size, has its own size or its own scale; the
+// frame with the pictures in place of the regions looks the same.
+TEST_F(SkeletonHelpers, DetachedPicturesHaveTheSizeTheSkeletonDrewThemAt) {
+    Director::getInstance()->setContentScaleFactor(1.9406172f);
+    SkeletonAnimation* skeleton =
+        SkeletonAnimation::createWithJsonFile("spine/scaled.json", "spine/hero.atlas", 0.3125f);
+    ASSERT_TRUE(skeleton->isLoaded());
+    m_hero->removeFromParent();
+    skeleton->setPosition(320.f, 300.f);
+    m_scene->addChild(skeleton);
+    frames(1);
+    const Image drawnBySkeleton = drawFrame();
+
+    for (const char* slot : {"sized", "plain", "scaled"}) {
+        SCOPED_TRACE(slot);
+        const skel::Slot* s = skeleton->findSlot(slot);
+        float quad[8];
+        static_cast<const skel::RegionAttachment*>(s->getAttachment())->computeWorldVertices(s->getBone(), quad);
+        Sprite* picture = UtilsGeneric::spDetachRegionAttachmentOfSlot(slot, skeleton);
+        ASSERT_NE(picture, nullptr);
+        skeleton->addChild(picture);
+        // Both quads as bounds in the skeleton node's coordinates.
+        Rect expected(quad[0], quad[1], 0.f, 0.f);
+        for (int i = 1; i < 4; ++i) expected = expected.unionWithRect(Rect(quad[2 * i], quad[2 * i + 1], 0.f, 0.f));
+        const Rect got = picture->getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, picture->getContentSize()));
+        EXPECT_NEAR(got.origin.x, expected.origin.x, 1e-3f);
+        EXPECT_NEAR(got.origin.y, expected.origin.y, 1e-3f);
+        EXPECT_NEAR(got.size.width, expected.size.width, 1e-3f);
+        EXPECT_NEAR(got.size.height, expected.size.height, 1e-3f);
+    }
+
+    const Image drawnByPictures = drawFrame();
+    ASSERT_EQ(drawnByPictures.width, drawnBySkeleton.width);
+    int differing = 0, covered = 0;
+    for (int y = 250; y < 400; ++y) {
+        for (int x = 270; x < 370; ++x) {
+            const Color4B a = at(drawnBySkeleton, x, y), b = at(drawnByPictures, x, y);
+            covered += a != at(drawnBySkeleton, 0, 0);
+            differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
+        }
+    }
+    EXPECT_GT(covered, 1000);           // the body alone is about 31 by 62 points
+    EXPECT_LT(differing, covered / 20);  // edge pixels may round the other way
 }
 
 TEST_F(SkeletonHelpers, ReplacesASlotWithAnotherSkeleton) {
