@@ -40,8 +40,12 @@ bool BaseLevel::onKeyEvent(eng::EventKeyboard::KeyCode code, bool released) {
 }
 
 void BaseLevel::scheduleAttentionEffect() {
-    eng::Action* action = runAction(eng::Sequence::create(eng::DelayTime::create(kAttentionDelay),
-                                                          eng::CallFunc::create([this] { onAttention(); })));
+    // The finished action is freed by the engine: forget it first, so that a later request never stops
+    // whatever new action took its place in memory.
+    eng::Action* action = runAction(eng::Sequence::create(eng::DelayTime::create(kAttentionDelay), eng::CallFunc::create([this] {
+        m_attentionAction = nullptr;
+        onAttention();
+    })));
     if (m_attentionAction) stopAction(m_attentionAction);
     m_attentionAction = action;
 }

@@ -69,6 +69,13 @@ TEST_F(BaseLevelTest, OnlyTheLastAttentionRequestCallsBackFiveSecondsLater) {
     ASSERT_EQ(level->attentionTimes.size(), 1u);
     EXPECT_NEAR(level->attentionTimes[0], second + 5.0, 1.0 / 30 + 1e-6);
     EXPECT_GT(level->attentionTimes[0], first + 6.0);
+
+    // A request after the last one has run is not cancelled by what is left of it.
+    const double third = now();
+    level->scheduleAttentionEffect();
+    seconds(6.0);
+    ASSERT_EQ(level->attentionTimes.size(), 2u);
+    EXPECT_NEAR(level->attentionTimes[1], third + 5.0, 1.0 / 30 + 1e-6);
 }
 
 TEST_F(BaseLevelTest, TheShakeSwellsFiveTimesAndEndsAtFullSize) {
