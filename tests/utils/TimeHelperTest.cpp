@@ -58,9 +58,17 @@ TEST(WallClock, NowIsTheLocalTimeAndMillisecondsTheEpochClock) {
     EXPECT_GE(asUtc, before + 5 * 3600);
     EXPECT_LE(asUtc, after + 5 * 3600);
 
+    // Bounded by the same clock: time() reads a coarser one that may lag it by a few milliseconds.
+    const auto realtimeMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const int64_t earliest = realtimeMs();
     const int64_t ms = UtilsGeneric::TimeInMilliseconds();
-    EXPECT_GE(ms, static_cast<int64_t>(before) * 1000);
-    EXPECT_LE(ms, (static_cast<int64_t>(time(nullptr)) + 1) * 1000);
+    const int64_t latest = realtimeMs();
+    EXPECT_GE(ms, earliest);
+    EXPECT_LE(ms, latest);
 }
 
 TEST(ParseDate, GivesLocalMidnightInEitherSeason) {
