@@ -6,7 +6,7 @@
 // A SHOT is a scene file, optionally followed by "+OVERLAY" scene files drawn above it ("@" after an
 // overlay centres it, as the selector places the parental gate) and ":SKELETON/ANIMATION" to stand a
 // skeleton on the first node named "spine-node" or "*-spine-node" (posed at that animation's first
-// frame), e.g. "sc-01-cat.csb:01-cat/cat-00-idle+ScIngameMenuNode.csb". The PNG is named after the shot's
+// frame, or played up to "@SECONDS" after the animation's name), e.g. "sc-01-cat.csb:01-cat/cat-05-squats@0.6+ScIngameMenuNode.csb". The PNG is named after the shot's
 // first scene file and the frame height.
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -33,6 +33,7 @@ constexpr float kSkeletonScale = 0.3125f;    // the game's skeleton scale
 struct Shot {
     std::string scene;
     std::string skeleton, animation;
+    float seconds = 0.f;  // how far the animation has played; 0 poses its first frame
     std::vector<std::pair<std::string, bool>> overlays;  // file, centred
 };
 
@@ -53,6 +54,10 @@ Shot parseShot(const std::string& text) {
         size_t slash = actor.find('/');
         shot.skeleton = actor.substr(0, slash);
         if (slash != std::string::npos) shot.animation = actor.substr(slash + 1);
+        if (size_t at = shot.animation.find('@'); at != std::string::npos) {
+            shot.seconds = std::strtof(shot.animation.c_str() + at + 1, nullptr);
+            shot.animation.resize(at);
+        }
     }
     for (size_t i = 1; i < parts.size(); ++i) {
         bool centred = !parts[i].empty() && parts[i].back() == '@';
@@ -79,7 +84,12 @@ bool render(const Shot& shot, const std::string& outPath) {
         eng::Node* place = findSpineNode(root);
         auto* skeleton = UtilsGeneric::createSkeletonAnimation(shot.skeleton);
         if (place && skeleton) {
-            if (!shot.animation.empty()) UtilsGeneric::spResetSkeletonAnimationTo(skeleton, shot.animation);
+            if (!shot.animation.empty() && shot.seconds > 0.f) {
+                skeleton->setAnimation(0, shot.animation, false);
+                skeleton->update(shot.seconds);
+            } else if (!shot.animation.empty()) {
+                UtilsGeneric::spResetSkeletonAnimationTo(skeleton, shot.animation);
+            }
             place->addChild(skeleton);
         } else {
             std::fprintf(stderr, "scene-shot: %s: no spine node or skeleton %s\n", shot.scene.c_str(),
