@@ -67,6 +67,28 @@ def add_effects(stage, resources):
                               (where, recipe)))
 
 
+# Where the outputs of each kind of job live, by the first part of the job's name.
+_OUTPUT_OF_KIND = {"voice": "sounds/{}.ogg", "sfx": "sounds/{}.ogg", "music": "music/{}.ogg"}
+
+
+def prune(stage):
+    """Removes what this stage built earlier for a line, tune or effect that the sources no longer name,
+    so that the pack holds exactly what the sources say."""
+    current = {os.path.basename(stage._stamp_path(job)) for job in stage.jobs}
+    for stamp in sorted(os.listdir(stage.stamps)):
+        kind, _, rest = stamp.partition("__")
+        if not stamp.endswith(".stamp") or stamp in current or kind not in _OUTPUT_OF_KIND:
+            continue
+        output = os.path.join(stage.res, _OUTPUT_OF_KIND[kind].format(rest[:-len(".stamp")].replace("__", "/")))
+        for path in (output, os.path.join(stage.stamps, stamp)):
+            try:
+                os.remove(path)
+            except FileNotFoundError:
+                pass
+        print(f"pack audio: removed {os.path.relpath(output, stage.res)}, which the sources no longer name",
+              flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--pack", required=True, help="the pack root (holds res/)")
@@ -82,6 +104,7 @@ def main():
         add_effects(stage, args.resources)
         add_voices(stage, args.resources)
         stage.run()
+        prune(stage)
 
 
 if __name__ == "__main__":

@@ -112,6 +112,19 @@ class AudioGeneratorTest(unittest.TestCase):
         again = self.generate()
         self.assertIn("pack audio: 0 of ", again.stdout)
 
+    def test_a_line_the_sources_no_longer_name_leaves_the_pack(self):
+        with open(os.path.join(self.resources, "voice", "phrases.txt"), "a", encoding="utf-8") as f:
+            f.write("extra-line | Ещё! | More!\n")
+        self.assertEqual(self.generate().returncode, 0)
+        extra = [os.path.join(self.pack, "res", "sounds", lang, "extra-line.ogg") for lang in ("ru", "en")]
+        self.assertTrue(all(os.path.isfile(p) for p in extra))
+        self.edit("voice/phrases.txt", "extra-line | Ещё! | More!\n", "")
+        run = self.generate()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("removed sounds/en/extra-line.ogg", run.stdout)
+        self.assertFalse(any(os.path.exists(p) for p in extra))
+        self.assertEqual(_tree(os.path.join(self.pack, "res")), self.before)
+
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
