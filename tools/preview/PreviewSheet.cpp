@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
     director->setContentScaleFactor(1.f);
     director->setAnimationInterval(1.0 / 30.0);
     GLFrameRenderer::install();
-    FileUtils::getInstance()->setSearchPaths({(fs::path(o.pack) / "res").string()});
+    FileUtils::getInstance()->setSearchPaths({(fs::absolute(o.pack) / "res").string()});
     bool ok = true;
     for (const auto& name : o.names) ok = previewSkeleton(name, o) && ok;
     Renderer::getInstance()->discardQueue();
