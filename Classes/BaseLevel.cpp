@@ -21,9 +21,8 @@ BaseLevel::~BaseLevel() = default;
 
 bool BaseLevel::init() {
     if (!ActorLayer::init()) return false;
-    m_keyHandlers.push_back([this](eng::EventKeyboard::KeyCode code, bool released) {
-        return onKeyEvent(code, released);
-    });
+    m_keyHandlers.push_back(
+        [this](eng::EventKeyboard::KeyCode code, bool released) { return onKeyEvent(code, released); });
     return true;
 }
 
@@ -42,10 +41,11 @@ bool BaseLevel::onKeyEvent(eng::EventKeyboard::KeyCode code, bool released) {
 void BaseLevel::scheduleAttentionEffect() {
     // The finished action is freed by the engine: forget it first, so that a later request never stops
     // whatever new action took its place in memory.
-    eng::Action* action = runAction(eng::Sequence::create(eng::DelayTime::create(kAttentionDelay), eng::CallFunc::create([this] {
-        m_attentionAction = nullptr;
-        onAttention();
-    })));
+    eng::Action* action = runAction(
+        eng::Sequence::create(eng::DelayTime::create(kAttentionDelay), eng::CallFunc::create([this] {
+                                  m_attentionAction = nullptr;
+                                  onAttention();
+                              })));
     if (m_attentionAction) stopAction(m_attentionAction);
     m_attentionAction = action;
 }
@@ -53,7 +53,8 @@ void BaseLevel::scheduleAttentionEffect() {
 void BaseLevel::shakeActor(ActorDesc* actor) {
     eng::Node* node = actor ? actor->getNode() : nullptr;
     if (!node) return;
-    auto* swell = eng::Sequence::create(eng::EaseIn::create(eng::ScaleTo::create(kShakeHalf, kShakeScale), kShakeEaseRate),
-                                        eng::EaseOut::create(eng::ScaleTo::create(kShakeHalf, 1.f), kShakeEaseRate));
+    auto* swell = eng::Sequence::create(
+        eng::EaseIn::create(eng::ScaleTo::create(kShakeHalf, kShakeScale), kShakeEaseRate),
+        eng::EaseOut::create(eng::ScaleTo::create(kShakeHalf, 1.f), kShakeEaseRate));
     node->runAction(eng::Repeat::create(swell, kShakeCount));
 }

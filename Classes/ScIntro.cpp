@@ -43,9 +43,9 @@ bool ScIntro::init() {
     // leave the child on a blank screen.
     eng::Node* root = m_sceneRoot ? m_sceneRoot : this;
     auto handOver = [root] {
-        root->runAction(eng::Sequence::create(eng::DelayTime::create(kHandOverDelay), eng::CallFunc::create([] {
-            LevelMgr::getInstance()->changeLevel(kNextLevel);
-        })));
+        root->runAction(eng::Sequence::create(
+            eng::DelayTime::create(kHandOverDelay),
+            eng::CallFunc::create([] { LevelMgr::getInstance()->changeLevel(kNextLevel); })));
     };
 
     eng::Node* spineNode = m_sceneRoot ? m_sceneRoot->getChildByName(kSpineNodeName) : nullptr;
@@ -53,7 +53,8 @@ bool ScIntro::init() {
     if (!spineNode) {
         // A scene file that did not load has been reported by the loader.
         if (m_sceneRoot)
-            eng::engineLog("boot screen: no node \"%s\" in %s, no logo animation", kSpineNodeName, m_sceneFile.c_str());
+            eng::engineLog("boot screen: no node \"%s\" in %s, no logo animation", kSpineNodeName,
+                           m_sceneFile.c_str());
     } else {
         logo = UtilsGeneric::createSkeletonAnimation(kSkeletonName);
         spineNode->addChild(logo);

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int kActors = 8;
 constexpr int kAreas = 8;
-constexpr float kAreaSpacing = 30.f;  // areas stacked upwards, one per row
-constexpr float kActorSpacing = 20.f; // actors side by side, overlapping
+constexpr float kAreaSpacing = 30.f;   // areas stacked upwards, one per row
+constexpr float kActorSpacing = 20.f;  // actors side by side, overlapping
 constexpr float kAreaRadius = 6.f;
 
 // A skeleton of one bone with kAreas hexagonal bounding boxes "bb-0".."bb-7", box i centred at (0, 30 i).
@@ -88,9 +88,8 @@ int main() {
         actor->m_skeleton = skel::SkeletonAnimation::createWithData(data);
         actor->m_skeleton->setPosition(k * kActorSpacing, 0.f);
         for (int i = 0; i < kAreas; ++i)
-            actor->addTouchHandler(("bb-" + std::to_string(i)).c_str(), [&hits](ActorDesc*, const char*) {
-                return ++hits, true;
-            }, 0);
+            actor->addTouchHandler(("bb-" + std::to_string(i)).c_str(),
+                                   [&hits](ActorDesc*, const char*) { return ++hits, true; }, 0);
         layer->addActor(actor);
         actor->release();
     }
@@ -111,11 +110,14 @@ int main() {
 
     constexpr int kTouches = 2000;
     for (int i = 0; i < kTouches; ++i) route();  // warm-up
-    const double perTouch = tovo::bench::medianSeconds(31, [&] {
-                                for (int i = 0; i < kTouches; ++i) route();
-                            }) / kTouches;
+    const double perTouch = tovo::bench::medianSeconds(31,
+                                                       [&] {
+                                                           for (int i = 0; i < kTouches; ++i) route();
+                                                       }) /
+                            kTouches;
     if (hits != 1 + kTouches * 32) return 1;
     // Began and ended together: the figure is an upper bound of the touch-began routing.
-    tovo::bench::printFigure("actor-touch", perTouch / tovo::bench::kFrameBudget, "of frame budget", "<=", 0.002);
+    tovo::bench::printFigure("actor-touch", perTouch / tovo::bench::kFrameBudget, "of frame budget",
+                             "<=", 0.002);
     return 0;
 }

@@ -18,7 +18,9 @@ constexpr float kImmediateDelay = 0.0001f;
 // Pause between the end of a playAnim animation and its callback.
 constexpr float kAnimCallbackDelay = 0.1f;
 
-void playOnce(const std::string& name) { getSoundManager()->playFX(name.c_str(), false, false); }
+void playOnce(const std::string& name) {
+    getSoundManager()->playFX(name.c_str(), false, false);
+}
 
 }  // namespace
 
@@ -35,9 +37,13 @@ ActorDesc::ActorDesc(const char* name, const char* hitArea, const char* idleAnim
 
 ActorDesc::~ActorDesc() = default;
 
-bool ActorDesc::init() { return true; }
+bool ActorDesc::init() {
+    return true;
+}
 
-eng::Node* ActorDesc::getNode() { return m_skeleton; }
+eng::Node* ActorDesc::getNode() {
+    return m_skeleton;
+}
 
 void ActorDesc::initWithSkeletonName(const std::string& name) {
     if (m_skeleton) ENG_ASSERT_LOG();
@@ -45,7 +51,9 @@ void ActorDesc::initWithSkeletonName(const std::string& name) {
     m_heldSkeleton = m_skeleton;
 }
 
-eng::skel::Bone* ActorDesc::getRootBone() { return m_skeleton ? m_skeleton->getRootBone() : nullptr; }
+eng::skel::Bone* ActorDesc::getRootBone() {
+    return m_skeleton ? m_skeleton->getRootBone() : nullptr;
+}
 
 eng::Vec2 ActorDesc::getSlotPos(const char* slotName) {
     eng::skel::Slot* slot = (m_skeleton && slotName) ? m_skeleton->findSlot(slotName) : nullptr;
@@ -60,7 +68,9 @@ eng::Vec2 ActorDesc::getSlotPos(const char* slotName) {
 
 // ---- Hit areas ----------------------------------------------------------------------------------------
 
-bool ActorDesc::isTouchListener() const { return !m_touchHandlers.empty(); }
+bool ActorDesc::isTouchListener() const {
+    return !m_touchHandlers.empty();
+}
 
 void ActorDesc::addTouchHandler(const char* name, TouchHandler handler, int priority) {
     if (!name) {
@@ -92,7 +102,9 @@ void ActorDesc::removeTouch(const char* name, int priority) {
     if (area == m_touchHandlers.end() || area->second.erase(priority) == 0) ENG_ASSERT_LOG();
 }
 
-void ActorDesc::removeAllTouchHandlers() { m_touchHandlers.clear(); }
+void ActorDesc::removeAllTouchHandlers() {
+    m_touchHandlers.clear();
+}
 
 bool ActorDesc::touchTest(eng::Touch* touch, SkeletonAnimation* skeleton) {
     if (m_busy) return false;
@@ -173,27 +185,40 @@ void ActorDesc::playSoundWithDelay(std::string name, float delay) {
         return;
     }
     std::weak_ptr<void> alive = m_lifeToken;
-    eng::Action* action = eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this, alive, name] {
-        if (alive.expired()) return;
-        playOnce(name);
-        m_pendingSounds.erase(name);
-    }));
+    eng::Action* action =
+        eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFunc::create([this, alive, name] {
+                                  if (alive.expired()) return;
+                                  playOnce(name);
+                                  m_pendingSounds.erase(name);
+                              }));
     auto pending = m_pendingSounds.find(name);
     if (pending != m_pendingSounds.end()) m_skeleton->stopAction(pending->second);
     m_pendingSounds[name] = m_skeleton->runAction(action);
 }
 
-void ActorDesc::playTapSound() { playSoundWithDelay(m_tapSound, m_tapSoundDelay); }
-void ActorDesc::playStartSound() { playSoundWithDelay(m_startSound, m_startSoundDelay); }
-void ActorDesc::playStartEndSound() { playSoundWithDelay(m_startEndSound, m_startEndSoundDelay); }
-void ActorDesc::playActiveEndSound() { playSoundWithDelay(m_activeEndSound, m_activeEndSoundDelay); }
-void ActorDesc::playWinSound() { playSoundWithDelay(m_winSound, m_winSoundDelay); }
+void ActorDesc::playTapSound() {
+    playSoundWithDelay(m_tapSound, m_tapSoundDelay);
+}
+void ActorDesc::playStartSound() {
+    playSoundWithDelay(m_startSound, m_startSoundDelay);
+}
+void ActorDesc::playStartEndSound() {
+    playSoundWithDelay(m_startEndSound, m_startEndSoundDelay);
+}
+void ActorDesc::playActiveEndSound() {
+    playSoundWithDelay(m_activeEndSound, m_activeEndSoundDelay);
+}
+void ActorDesc::playWinSound() {
+    playSoundWithDelay(m_winSound, m_winSoundDelay);
+}
 
 void ActorDesc::playIdleSound(bool loop) {
     m_idleSoundHandle = getSoundManager()->playFX(m_idleSound.c_str(), loop, false);
 }
 
-void ActorDesc::stopIdleSound() { getSoundManager()->stopFX(&m_idleSoundHandle); }
+void ActorDesc::stopIdleSound() {
+    getSoundManager()->stopFX(&m_idleSoundHandle);
+}
 
 void ActorDesc::removeSelf() {
     if (!m_layer) return;

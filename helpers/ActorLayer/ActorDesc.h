@@ -115,9 +115,9 @@ public:
     std::string m_winSound;
     float m_winSoundDelay = 0.f;
     bool m_tapReaction = false;
-    ActorLayer* m_layer = nullptr;                           // not owning; set by the layer
-    std::map<std::string, eng::Action*> m_pendingSounds;     // running delay actions, not owning
-    eng::skel::SkeletonAnimation* m_skeleton = nullptr;      // owned by the scene graph once added
+    ActorLayer* m_layer = nullptr;                        // not owning; set by the layer
+    std::map<std::string, eng::Action*> m_pendingSounds;  // running delay actions, not owning
+    eng::skel::SkeletonAnimation* m_skeleton = nullptr;   // owned by the scene graph once added
     bool m_busy = false;
     std::map<std::string, std::map<int, TouchHandler>> m_touchHandlers;
     TouchCallback m_onTouchMoved;

@@ -35,7 +35,9 @@ constexpr float kTiltTake = 0.07f;
 constexpr float kMaxLean = 0.2f;
 constexpr float kPi = 3.14159265358979323846f;
 
-eng::EventDispatcher* dispatcher() { return eng::Director::getInstance()->getEventDispatcher(); }
+eng::EventDispatcher* dispatcher() {
+    return eng::Director::getInstance()->getEventDispatcher();
+}
 
 }  // namespace
 
@@ -47,7 +49,9 @@ ActorLayer::ActorLayer(const LevelDesc& desc)
 
 ActorLayer::ActorLayer() : ActorLayer(LevelDesc::emptyLevel) {}
 
-ActorLayer::~ActorLayer() { removeAllActors(); }
+ActorLayer::~ActorLayer() {
+    removeAllActors();
+}
 
 // ---- Set-up -------------------------------------------------------------------------------------------
 
@@ -73,8 +77,8 @@ bool ActorLayer::init() {
         m_grassRotations[grass] = grass->getRotation();
         // Only pictures can be tapped (the tap is a pixel test); other nodes just sway.
         if (!dynamic_cast<eng::Sprite*>(grass)) {
-            eng::engineLog("actor layer %s: grass node %s is not a picture, it takes no taps", m_sceneFile.c_str(),
-                           grass->getName().c_str());
+            eng::engineLog("actor layer %s: grass node %s is not a picture, it takes no taps",
+                           m_sceneFile.c_str(), grass->getName().c_str());
             return false;
         }
         auto* listener = eng::EventListenerTouchOneByOne::create();
@@ -145,7 +149,8 @@ void ActorLayer::onEnterTransitionDidFinish() {
         }
     }
 
-    if (!m_enterSound.empty()) m_enterSoundHandle = getSoundManager()->playFX(m_enterSound.c_str(), false, false);
+    if (!m_enterSound.empty())
+        m_enterSoundHandle = getSoundManager()->playFX(m_enterSound.c_str(), false, false);
 }
 
 void ActorLayer::onExitTransitionDidStart() {
@@ -167,7 +172,9 @@ void ActorLayer::onExit() {
     eng::Layer::onExit();
 }
 
-void ActorLayer::update(float dt) { eng::Layer::update(dt); }
+void ActorLayer::update(float dt) {
+    eng::Layer::update(dt);
+}
 
 void ActorLayer::onAcceleration(eng::Acceleration* acceleration, eng::Event* event) {
     eng::Layer::onAcceleration(acceleration, event);
@@ -186,8 +193,8 @@ void ActorLayer::addActor(ActorDesc* actor) {
         return;
     }
     if (!m_actorRoot) {
-        eng::engineLog("actor layer %s: no \"%s\" node, actor %s not added", m_sceneFile.c_str(), kActorRootName,
-                       actor->m_name.c_str());
+        eng::engineLog("actor layer %s: no \"%s\" node, actor %s not added", m_sceneFile.c_str(),
+                       kActorRootName, actor->m_name.c_str());
         return;
     }
     actor->retain();
@@ -201,7 +208,8 @@ void ActorLayer::addActor(ActorDesc* actor) {
     }
 
     const std::string* pose = nullptr;
-    for (const std::string* anim : {&actor->m_poseAnim, &actor->m_startAnim, &actor->m_idleAnim, &actor->m_activeAnim})
+    for (const std::string* anim :
+         {&actor->m_poseAnim, &actor->m_startAnim, &actor->m_idleAnim, &actor->m_activeAnim})
         if (!anim->empty()) {
             pose = anim;
             break;
@@ -219,7 +227,9 @@ void ActorLayer::addActor(ActorDesc* actor) {
         listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan_skeleton(t, e); };
         listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved_skeleton(t, e); };
         listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded_skeleton(t, e); };
-        listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchCancelled_skeleton(t, e); };
+        listener->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) {
+            onTouchCancelled_skeleton(t, e);
+        };
         dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
     }
 }
@@ -285,7 +295,8 @@ bool ActorLayer::onTouchBegan_skeleton(eng::Touch* touch, eng::Event* event) {
 }
 
 void ActorLayer::onTouchMoved_skeleton(eng::Touch* touch, eng::Event*) {
-    if (m_touchInfo.actor && m_touchInfo.actor->m_onTouchMoved) m_touchInfo.actor->m_onTouchMoved(touch, &m_touchInfo);
+    if (m_touchInfo.actor && m_touchInfo.actor->m_onTouchMoved)
+        m_touchInfo.actor->m_onTouchMoved(touch, &m_touchInfo);
 }
 
 void ActorLayer::onTouchCancelled_skeleton(eng::Touch* touch, eng::Event*) {
@@ -294,7 +305,8 @@ void ActorLayer::onTouchCancelled_skeleton(eng::Touch* touch, eng::Event*) {
 }
 
 void ActorLayer::onTouchEnded_skeleton(eng::Touch* touch, eng::Event*) {
-    if (m_touchInfo.actor && m_touchInfo.actor->m_onTouchEnded) m_touchInfo.actor->m_onTouchEnded(touch, &m_touchInfo);
+    if (m_touchInfo.actor && m_touchInfo.actor->m_onTouchEnded)
+        m_touchInfo.actor->m_onTouchEnded(touch, &m_touchInfo);
 }
 
 bool ActorLayer::onTouchBegan_grass(eng::Touch* touch, eng::Event* event) {

@@ -79,8 +79,8 @@ public:
     int m_enterSoundHandle = 0;
     int m_lastFlowerSound = -1;
     float m_tilt = 0.f;
-    std::vector<ActorDesc*> m_actors;                  // one counted reference each
-    std::map<eng::Node*, float> m_grassRotations;      // grass node -> rotation at set-up (degrees)
+    std::vector<ActorDesc*> m_actors;              // one counted reference each
+    std::map<eng::Node*, float> m_grassRotations;  // grass node -> rotation at set-up (degrees)
     std::vector<KeyHandler> m_keyHandlers;
     ActorTouchInfo m_touchInfo;
 

@@ -74,7 +74,8 @@ TEST_F(ActorDescTest, OnlyTheFirstContainingAreaInNameOrderIsServed) {
     actor->addTouchHandler("hit-b", log.handler(0), 0);
     actor->addTouchHandler("hit-a", log.handler(0), 0);
     // Areas that never hit: no slot of that name, a slot holding no bounding box, a slot holding a region.
-    for (const char* never : {"", "no-such-slot", "hit-empty", "body"}) actor->addTouchHandler(never, log.handler(9), 0);
+    for (const char* never : {"", "no-such-slot", "hit-empty", "body"})
+        actor->addTouchHandler(never, log.handler(9), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         log.calls.clear();
@@ -112,8 +113,10 @@ TEST_F(ActorDescTest, HandlerRegistrationAndItsMisuse) {
     ActorDesc* actor = stage(makeActor(nullptr));
     EXPECT_FALSE(actor->isTouchListener());
 
-    actor->addTouchHandler("hit-a", [&](ActorDesc*, const char*) { return ++first, true; }, 0);
-    actor->addTouchHandler("hit-a", [&](ActorDesc*, const char*) { return ++second, true; }, 0);
+    actor->addTouchHandler(
+        "hit-a", [&](ActorDesc*, const char*) { return ++first, true; }, 0);
+    actor->addTouchHandler(
+        "hit-a", [&](ActorDesc*, const char*) { return ++second, true; }, 0);
     EXPECT_EQ(m_log.assertionCount(), 1u) << "an occupied priority";
     EXPECT_TRUE(actor->testTouchHandler("hit-a", 0));
     EXPECT_FALSE(actor->testTouchHandler("hit-a", 1));
@@ -239,7 +242,8 @@ TEST_F(ActorDescTest, ADelayedSoundPausesWithTheSkeletonNode) {
 TEST_F(ActorDescTest, PlayAnimCallsBackATenthOfASecondAfterTheAnimationCompletes) {
     ActorDesc* actor = stage(makeActor(nullptr));
     std::vector<std::pair<ActorDesc*, std::string>> calls;
-    actor->playAnim("active", false, [&](ActorDesc* a, const std::string& name) { calls.emplace_back(a, name); });
+    actor->playAnim("active", false,
+                    [&](ActorDesc* a, const std::string& name) { calls.emplace_back(a, name); });
     EXPECT_EQ(currentAnim(actor), "active");
     seconds(0.5);  // "active" completes on this frame
     EXPECT_TRUE(calls.empty());
@@ -272,7 +276,7 @@ TEST_F(ActorDescTest, PendingWorkOfADestroyedActorIsDropped) {
         actor->m_tapReaction = true;
         actor->m_activeEndSound = "active-end";
         actor->playSoundWithDelay("x", 0.2f);
-        EXPECT_TRUE(touch(actor, kOnlyA));                            // completion callback pending
+        EXPECT_TRUE(touch(actor, kOnlyA));  // completion callback pending
         actor->playAnim("start", false, [&](ActorDesc*, const std::string&) { called = true; });
         actor->release();
     }

@@ -22,7 +22,8 @@ namespace {
 const std::string& soundFolder() {
     static tovo::test::TempDir* dir = [] {
         auto* d = new tovo::test::TempDir();
-        std::vector<std::string> names = {"tap", "start", "start-end", "active-end", "idle", "win", "logo", "x", "y"};
+        std::vector<std::string> names = {"tap", "start", "start-end", "active-end", "idle",
+                                          "win", "logo",  "x",         "y"};
         for (int i = 1; i <= 8; ++i) names.push_back("other/sc-other-flower-" + std::to_string(i));
         hss::fixtures::Tone tone;
         tone.seconds = 0.05;
@@ -68,7 +69,9 @@ void ActorTest::TearDown() {
     FileUtils::getInstance()->setSearchPaths({});
 }
 
-void ActorTest::seconds(double s) { frames(static_cast<uint64_t>(std::llround(s * 30.0))); }
+void ActorTest::seconds(double s) {
+    frames(static_cast<uint64_t>(std::llround(s * 30.0)));
+}
 
 void ActorTest::showOnNewScene(Node* layer) {
     Scene* scene = Scene::create();
@@ -77,7 +80,8 @@ void ActorTest::showOnNewScene(Node* layer) {
     director()->mainLoop();
 }
 
-ActorDesc* ActorTest::makeActor(const char* hitArea, const char* idle, const char* active, const char* tapSound) {
+ActorDesc* ActorTest::makeActor(const char* hitArea, const char* idle, const char* active,
+                                const char* tapSound) {
     return new ActorDesc("duo", hitArea, idle, active, tapSound);
 }
 
@@ -106,7 +110,8 @@ std::vector<std::string> ActorTest::playedNames() const {
 
 std::vector<Played> ActorTest::levelChanges() const {
     std::vector<Played> out;
-    for (const std::string& line : m_trace.ofKind("level.change")) out.push_back({timeOf(line), field(line, "name")});
+    for (const std::string& line : m_trace.ofKind("level.change"))
+        out.push_back({timeOf(line), field(line, "name")});
     return out;
 }
 

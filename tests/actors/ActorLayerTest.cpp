@@ -45,7 +45,8 @@ protected:
 // An actor that reports the order of destruction.
 class ProbeActor : public ActorDesc {
 public:
-    ProbeActor(const char* name, std::vector<std::string>* gone) : ActorDesc(name, "", "", "", ""), m_gone(gone) {}
+    ProbeActor(const char* name, std::vector<std::string>* gone)
+        : ActorDesc(name, "", "", "", ""), m_gone(gone) {}
     ~ProbeActor() override { m_gone->push_back(m_name); }
     std::vector<std::string>* m_gone;
 };
@@ -133,7 +134,8 @@ TEST_F(ActorLayerTest, AnAddedActorIsPosedAtTheFirstFrameOfItsFirstAnimation) {
         actor->m_poseAnim = c.pose;
         actor->m_startAnim = c.start;
         add(layer, actor);
-        EXPECT_FLOAT_EQ(actor->m_skeleton->findBone("body")->getWorldX(), c.bodyX) << "world transform updated";
+        EXPECT_FLOAT_EQ(actor->m_skeleton->findBone("body")->getWorldX(), c.bodyX)
+            << "world transform updated";
         EXPECT_EQ(actor->m_skeleton->getCurrent(0), nullptr) << "no track left running";
         layer->removeActor(actor);
     }
@@ -148,7 +150,8 @@ TEST_F(ActorLayerTest, StartChoreographyThenIdle) {
     starter->m_startAnim = "start";
     starter->m_startSound = "start";
     starter->m_startEndSound = "start-end";
-    starter->addTouchHandler("hit-a", [&](ActorDesc*, const char*) { return ++taps, true; }, 1);
+    starter->addTouchHandler(
+        "hit-a", [&](ActorDesc*, const char*) { return ++taps, true; }, 1);
     ActorDesc* idler = makeActor("", "idle", "", "");
     add(layer, starter);
     add(layer, idler, {0, -400});
@@ -257,7 +260,8 @@ TEST_F(ActorLayerTest, AnActorRemovedDuringItsOwnTouch) {
     int moved = 0;
     ActorDesc* actor = makeActor("", "idle", "active", "tap");
     actor->m_tapReaction = true;
-    actor->addTouchHandler("hit-a", [](ActorDesc* a, const char*) { return a->removeSelf(), true; }, 0);
+    actor->addTouchHandler(
+        "hit-a", [](ActorDesc* a, const char*) { return a->removeSelf(), true; }, 0);
     actor->addTouchHandlers([&](Touch*, const ActorTouchInfo*) { ++moved; }, nullptr, nullptr);
     add(layer, actor);
 
@@ -318,7 +322,8 @@ TEST_F(ActorLayerTest, TheExitSilencesTheActors) {
     int taps = 0;
     ActorDesc* actor = makeActor("", "idle", "", "");
     actor->m_idleSound = "idle";
-    actor->addTouchHandler("hit-a", [&](ActorDesc*, const char*) { return ++taps, true; }, 0);
+    actor->addTouchHandler(
+        "hit-a", [&](ActorDesc*, const char*) { return ++taps, true; }, 0);
     add(layer.get(), actor);
     actor->playIdleSound(true);
     actor->playAnim("idle", true, nullptr);

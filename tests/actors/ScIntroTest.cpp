@@ -23,7 +23,8 @@ protected:
         ActorTest::SetUp();
         auto& levels = LevelMgr::getInstance()->m_levels;
         levels["sc-00-selector"] = [](const char*) { return static_cast<Node*>(Layer::create()); };
-        for (const char* name : {"sc-bootscreen", "sc-bootscreen-missing", "bare"}) levels[name] = ScIntro::createLevel;
+        for (const char* name : {"sc-bootscreen", "sc-bootscreen-missing", "bare"})
+            levels[name] = ScIntro::createLevel;
     }
     // Changes to the boot screen `name` and steps frames until the selector is asked for (at most
     // 5 s); answers the seconds from the change to that request, or -1.
