@@ -4,9 +4,10 @@
 //   tovo_scene_shot --pack build/pack --size 640x960 --out DIR SHOT...
 //
 // A SHOT is a scene file, optionally followed by "+OVERLAY" scene files drawn above it ("@" after an
-// overlay centres it, as the selector places the parental gate) and ":SKELETON/ANIMATION" to stand a
-// skeleton on the first node named "spine-node" or "*-spine-node" (posed at that animation's first
-// frame, or played up to "@SECONDS" after the animation's name), e.g. "sc-01-cat.csb:01-cat/cat-05-squats@0.6+ScIngameMenuNode.csb". The PNG is named after the shot's
+// overlay centres it, as the selector places the parental gate) and ":SKELETON/ANIMATION" (repeatable)
+// to stand skeletons on the first node named "spine-node" or "*-spine-node", each posed at that
+// animation's first frame or played up to "@SECONDS" after the animation's name, e.g.
+// "sc-01-cat.csb:01-cat/cat-05-squats@0.6+ScIngameMenuNode.csb". The PNG is named after the shot's
 // first scene file and the frame height.
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -30,10 +31,14 @@ namespace {
 constexpr float kContentScale = 1.9406172f;  // the game's content scale factor (pictures at ~2x)
 constexpr float kSkeletonScale = 0.3125f;    // the game's skeleton scale
 
-struct Shot {
-    std::string scene;
+struct Actor {
     std::string skeleton, animation;
     float seconds = 0.f;  // how far the animation has played; 0 poses its first frame
+};
+
+struct Shot {
+    std::string scene;
+    std::vector<Actor> actors;
     std::vector<std::pair<std::string, bool>> overlays;  // file, centred
 };
 
@@ -48,16 +53,18 @@ Shot parseShot(const std::string& text) {
         }
     }
     shot.scene = parts[0];
-    if (size_t colon = shot.scene.find(':'); colon != std::string::npos) {
-        std::string actor = shot.scene.substr(colon + 1);
+    for (size_t colon = shot.scene.rfind(':'); colon != std::string::npos; colon = shot.scene.rfind(':')) {
+        std::string actorText = shot.scene.substr(colon + 1);
         shot.scene.resize(colon);
-        size_t slash = actor.find('/');
-        shot.skeleton = actor.substr(0, slash);
-        if (slash != std::string::npos) shot.animation = actor.substr(slash + 1);
-        if (size_t at = shot.animation.find('@'); at != std::string::npos) {
-            shot.seconds = std::strtof(shot.animation.c_str() + at + 1, nullptr);
-            shot.animation.resize(at);
+        Actor actor;
+        size_t slash = actorText.find('/');
+        actor.skeleton = actorText.substr(0, slash);
+        if (slash != std::string::npos) actor.animation = actorText.substr(slash + 1);
+        if (size_t at = actor.animation.find('@'); at != std::string::npos) {
+            actor.seconds = std::strtof(actor.animation.c_str() + at + 1, nullptr);
+            actor.animation.resize(at);
         }
+        shot.actors.insert(shot.actors.begin(), actor);
     }
     for (size_t i = 1; i < parts.size(); ++i) {
         bool centred = !parts[i].empty() && parts[i].back() == '@';
@@ -80,21 +87,21 @@ bool render(const Shot& shot, const std::string& outPath) {
     eng::Node* root = eng::SceneReader::createNodeWithFile(shot.scene);
     if (root == nullptr) return false;
     scene->addChild(root);
-    if (!shot.skeleton.empty()) {
+    for (const Actor& actor : shot.actors) {
         eng::Node* place = findSpineNode(root);
-        auto* skeleton = UtilsGeneric::createSkeletonAnimation(shot.skeleton);
-        if (place && skeleton) {
-            if (!shot.animation.empty() && shot.seconds > 0.f) {
-                skeleton->setAnimation(0, shot.animation, false);
-                skeleton->update(shot.seconds);
-            } else if (!shot.animation.empty()) {
-                UtilsGeneric::spResetSkeletonAnimationTo(skeleton, shot.animation);
-            }
-            place->addChild(skeleton);
-        } else {
+        auto* skeleton = UtilsGeneric::createSkeletonAnimation(actor.skeleton);
+        if (place == nullptr || skeleton == nullptr) {
             std::fprintf(stderr, "scene-shot: %s: no spine node or skeleton %s\n", shot.scene.c_str(),
-                         shot.skeleton.c_str());
+                         actor.skeleton.c_str());
+            continue;
         }
+        if (!actor.animation.empty() && actor.seconds > 0.f) {
+            skeleton->setAnimation(0, actor.animation, false);
+            skeleton->update(actor.seconds);
+        } else if (!actor.animation.empty()) {
+            UtilsGeneric::spResetSkeletonAnimationTo(skeleton, actor.animation);
+        }
+        place->addChild(skeleton);
     }
     const eng::Size visible = director->getVisibleSize();
     for (const auto& [file, centred] : shot.overlays) {
