@@ -112,6 +112,10 @@ TEST(PackVoiceLines, EveryNameTheGamePlaysIsAPromptMonoLineInBothLanguages) {
             EXPECT_EQ(clip.rate, 22050u);
             EXPECT_GT(clip.seconds(), 0.3);
             EXPECT_LT(clip.seconds(), 8.0);  // an instruction, not a speech
+            // A numbered cue line ("p-13-2") is spoken once per loop of an exercise: it must fit in one.
+            if (std::count(name.begin(), name.end(), '-') == 2 && name.find("-o-") == std::string::npos) {
+                EXPECT_LT(clip.seconds(), 2.0) << "a cue line longer than a loop";
+            }
             EXPECT_LT(firstSounding(clip.frames), clip.rate / 5) << "starts late or is silent";
             EXPECT_GT(rmsDb(clip.frames), -26.0) << "too quiet to follow";
         }
