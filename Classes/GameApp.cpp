@@ -8,6 +8,7 @@
 #include "Classes/ScAbout.h"
 #include "Classes/ScIntro.h"
 #include "Classes/SelectorLevel.h"
+#include "Classes/SportLevel.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -44,6 +45,13 @@ void registerLevels(LevelMgr& levels) {
         {"sc-bootscreen", &ScIntro::createLevel},
         {"sc-00-selector", &SelectorLevel::createLevel},
         {"sc-about", &ScAbout::createLevel},
+        {"sc-01-cat", &SportLevel::createLevel},
+        {"sc-02-rabbit", &SportLevel::createLevel},
+        {"sc-03-fox", &SportLevel::createLevel},
+        {"sc-04-koala", &SportLevel::createLevel},
+        {"sc-05-panda", &SportLevel::createLevel},
+        {"sc-06-dog", &SportLevel::createLevel},
+        {"sc-07-tiger", &SportLevel::createLevel},
     };
     for (const LevelEntry& entry : entries) levels.addLevelWithName(entry.factory, entry.name);
 }

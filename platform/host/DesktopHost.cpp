@@ -346,6 +346,7 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     double sessionTime = 0.0;
     bool sessionEnded = false;
     uint64_t frames = 0;
+    if (hosted.afterFirstFrame) director->requestDraw();
     for (;;) {
         GLView* view = director->getOpenGLView();
         if (view && view->windowShouldClose()) break;
@@ -368,7 +369,7 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
         }
         director->mainLoop();
         controls.apply();
-        ++frames;
+        if (frames++ == 0 && hosted.afterFirstFrame) hosted.afterFirstFrame();
     }
 
     // Release the window (and SDL's video) before the VM goes, so nothing outlives its library.

@@ -17,6 +17,9 @@ struct HostedApp {
     // Shows the named screen right after launch (--start); false when the app has none of that name.
     // Unset: --start is refused.
     std::function<bool(const std::string& name)> start;
+    // Called once the first frame has been drawn and handed to the view (launch benchmarks); with it
+    // set, a headless run draws that frame too. Unset: nothing.
+    std::function<void()> afterFirstFrame;
 };
 
 // Parses the command line, prepares the services (data directory, settings file, resource root, trace,

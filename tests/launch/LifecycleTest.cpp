@@ -51,10 +51,14 @@ TEST(Lifecycle, BackgroundDuringAnExerciseAndBackContinuesWhereItStood) {
     }
     EXPECT_GT(compared, 2u);
 
-    // The frame loop stopped and the sound manager was suspended, then both came back.
-    const std::string trace = dir.file("paused/trace.jsonl");
-    for (const char* kind : {"app.background", "sound.suspend", "app.foreground", "sound.resume"})
-        EXPECT_EQ(tovo::test::traceLines(trace, kind).size(), 1u) << kind;
+    // The sound manager was suspended on the way out and resumed on the way back.
+    const std::string trace = TempDir::read(dir.file("paused/trace.jsonl"));
+    EXPECT_NE(trace.find("{\"t\":5.000,\"kind\":\"app.background\"}\n{\"t\":5.000,\"kind\":\"sound.suspend\"}"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("{\"t\":15.000,\"kind\":\"app.foreground\"}\n{\"t\":15.000,\"kind\":\"sound.resume\"}"),
+              std::string::npos)
+        << trace;
 }
 
 }  // namespace

@@ -46,6 +46,23 @@ TEST(Tour, TheHeadlessTourWritesItsOutputs) {
 
     for (const char* part : {"levels visited", "sounds played", "settings written", "reminders scheduled"})
         EXPECT_NE(run.log.find(part), std::string::npos) << part;
+
+    if (tovo::test::packDir().empty()) return;
+    // Over the real pack, the road itself, every named target found.
+    std::vector<std::string> levels;
+    for (const std::string& line : tovo::test::traceLines(dir.file("out/trace.jsonl"), "level.change")) {
+        const size_t name = line.find("\"name\":\"") + 8;
+        levels.push_back(line.substr(name, line.find('"', name) - name));
+    }
+    const std::vector<std::string> road = {"sc-bootscreen", "sc-00-selector", "sc-01-cat",
+                                           "sc-00-selector", "sc-about",      "sc-00-selector"};
+    EXPECT_EQ(levels, road);
+    EXPECT_TRUE(tovo::test::traceLines(dir.file("out/trace.jsonl"), "input.miss").empty());
+    std::vector<std::string> taps;
+    for (const std::string& line : tovo::test::traceLines(dir.file("out/trace.jsonl"), "analytics.event"))
+        if (line.find("\"client\":\"flurry\"") != std::string::npos && line.find("MENU_") != std::string::npos)
+            taps.push_back(line.substr(line.find("MENU_"), line.find('"', line.find("MENU_")) - line.find("MENU_")));
+    EXPECT_EQ(taps, (std::vector<std::string>{"MENU_PLAY_TAP", "MENU_PAUSE_TAP", "MENU_PLAY_TAP"}));
 }
 
 }  // namespace
