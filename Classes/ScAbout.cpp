@@ -23,6 +23,7 @@ constexpr const char* kLayoutName = "layout";
 constexpr const char* kCloseButton = "close-btn";
 constexpr const char* kRateButton = "rate-btn";
 constexpr const char* kCrossPromoView = "crosspromo-scrollview";
+constexpr const char* kNoTextShown = "NO LOCA";  // what the text table answers for a key without text
 
 struct LabelText {
     const char* label;
@@ -109,8 +110,13 @@ bool ScAbout::init() {
     }
 
     const LocaManager* loca = LocaManager::getInstance();
-    auto fill = [&find, loca](const char* labelName, const char* key) {
-        if (auto* label = dynamic_cast<eng::ui::Text*>(find(labelName))) label->setString(loca->getValue(key));
+    auto fill = [this, &find, loca](const char* labelName, const char* key) {
+        auto* label = dynamic_cast<eng::ui::Text*>(find(labelName));
+        if (label == nullptr) return;
+        const std::string& text = loca->getValue(key);
+        if (text == kNoTextShown)
+            eng::engineLog("about: %s: no text for %s in \"%s\"", m_sceneFile.c_str(), key, loca->getLangCode().c_str());
+        label->setString(text);
     };
     for (const LabelText& heading : kHeadingLabels) fill(heading.label, heading.key);
     for (size_t i = 0; i < std::size(kCreditLabels); ++i) {
