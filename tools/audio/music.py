@@ -47,7 +47,9 @@ def render(staging, source, name):
         t = timing(mid)
     except (OSError, MidiError) as e:
         raise packlib.PackError(source, f"abc2midi wrote a broken MIDI file ({e})")
-    if t.last_note_tick == 0 or t.last_note_tick % t.bar_ticks:
+    if t.last_note_tick == 0:
+        raise packlib.PackError(source, "the tune has no notes")
+    if t.last_note_tick % t.bar_ticks:
         beats = t.last_note_tick / t.division
         raise packlib.PackError(source, f"the tune must end on a bar line (its last note ends on beat {beats:g})")
     seconds = t.seconds(t.last_note_tick)
