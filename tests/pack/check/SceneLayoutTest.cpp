@@ -1,6 +1,8 @@
 // The generated scene files laid out by the real loader on a short, the design and a tall screen: every
 // button and text stays on screen and clear of the others, the lawn scenes keep their wall on the bottom
 // edge and the character on the lawn. Drawn once on the design screen to see that no pixel is left bare.
+#include "Classes/LocaManager.h"
+#include "Classes/LocaTable.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Node.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -136,6 +139,45 @@ TEST_F(SceneLayoutTest, LawnScenesStandOnTheBottomEdgeOnEveryHeight) {
             const Vec2 feet = actors->convertToWorldSpace({0.f, 0.f});
             EXPECT_GT(feet.y, 150.f);
             EXPECT_LT(feet.y, wallBox.getMinY() + wallBox.size.height / 3.f);
+        }
+    }
+}
+
+TEST_F(SceneLayoutTest, AboutTextsFitTheirCardAndButtonInBothLanguages) {
+    // The About scene writes every label from the text table; the longest texts (Russian, mostly) must
+    // stay inside the card, and the rating label clear of the stars at the rating button's ends.
+    std::map<std::string, LocaEntry> table;
+    locaFillTable(table);
+    std::vector<std::pair<std::string, std::string>> labels = {{"other-apps-label", "KEY_OTHER_APPS"},
+                                                               {"rate-label", "KEY_RATE_APP"}};
+    const char* const roles[] = {"concept", "illustration", "programming", "animation", "music", "reader"};
+    for (size_t i = 0; i < std::size(roles); ++i) {
+        labels.push_back({std::string(roles[i]) + "-label", kLocaCredits[i].roleKey});
+        labels.push_back({std::string(roles[i]) + "-name-label", kLocaCredits[i].personKey});
+    }
+    constexpr float kButtonEnds = 64.f;  // the rounded ends of the rating button carry its stars
+    const Size visible = useScreen(kScreens[0]);
+    for (int language : {LocaEntry::kRussian, LocaEntry::kEnglish}) {
+        SCOPED_TRACE(language == LocaEntry::kRussian ? "Russian" : "English");
+        RefPtr<Node> root = load("sc-about.csb");
+        ASSERT_TRUE(root);
+        Node* layout = root->getChildByName("layout");
+        ASSERT_TRUE(layout);
+        for (const auto& [label, key] : labels) {
+            auto* text = dynamic_cast<ui::Text*>(layout->findDescendantByName(label));
+            ASSERT_TRUE(text) << label;
+            text->setString(table.at(key).texts[language]);
+        }
+        for (const auto& [label, key] : labels) {
+            const Node* text = layout->findDescendantByName(label);
+            const Rect box = worldBox(text);
+            EXPECT_TRUE(inside(box, visible)) << label << " leaves the screen";
+            const Node* parent = text->getParent();
+            if (parent == layout) continue;
+            const Rect outer = worldBox(parent);
+            const float ends = dynamic_cast<const ui::Button*>(parent) ? kButtonEnds : 0.f;
+            EXPECT_GE(box.getMinX(), outer.getMinX() + ends) << label << " '" << table.at(key).texts[language] << "'";
+            EXPECT_LE(box.getMaxX(), outer.getMaxX() - ends) << label << " '" << table.at(key).texts[language] << "'";
         }
     }
 }
