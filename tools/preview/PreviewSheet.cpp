@@ -192,5 +192,6 @@ int main(int argc, char** argv) {
     for (const auto& name : o.names) ok = previewSkeleton(name, o) && ok;
     Renderer::getInstance()->discardQueue();
     director->reset();
+    view->release();
     return ok ? 0 : 1;
 }
