@@ -19,11 +19,12 @@ import time
 ROOT = "@PROJECT_SOURCE_DIR@"
 STAGES = ["tools/skeletons/build.py", "tools/audio/build.py", "tools/scenes/build_scenes.py"]
 TOOLS = ["rsvg-convert", "espeak-ng", "fluidsynth", "abc2midi", "oggenc", "sox", "cjpeg", "pngtopnm"]
-SHIM = """#!/bin/sh
-s=$(date +%s%N)
+SHIM = """#!/bin/bash
+# Times the tool itself with bash's clock (no extra processes), so that the shim costs next to nothing.
+s=$EPOCHREALTIME
 "{real}" "$@"
 rc=$?
-e=$(date +%s%N)
+e=$EPOCHREALTIME
 case "$1" in --version|-ver|-version) ;; *) echo "{name} $s $e" >> "{log}" ;; esac
 exit $rc
 """
@@ -58,7 +59,7 @@ def main():
         with open(log) as f:
             for line in f:
                 _, s, e = line.split()
-                jobs.append((int(e) - int(s)) / 1e9)
+                jobs.append(float(e.replace(',', '.')) - float(s.replace(',', '.')))
     if not jobs:
         print("pack-build: failed (no tool ran)")
         return 1
