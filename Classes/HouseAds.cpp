@@ -94,8 +94,13 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
 
     eng::LayerColor* back = eng::LayerColor::create(eng::Color4B{0, 0, 0, 255}, visibleSize.width,
                                                     visibleSize.height);
+    back->setName("ads-layer");  // names for scripted sessions and tests; nothing looks them up
+    // It stays at the screen's corner but swells and shrinks about its centre when closed.
+    back->setIgnoreAnchorPointForPosition(true);
+    back->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     scene->addChild(back, kAdsZOrder);
 
+    picture->setName("ads-picture");
     back->addChild(picture);
     NodeUtils::setPosRelative(picture, 50.f, 50.f);
     const float pictureHeight = picture->getContentSize().height;
@@ -111,6 +116,7 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kCloseSheet);
     const auto frame = eng::ui::ImageSource::frame(kCloseFrame);
     eng::ui::Button* close = eng::ui::Button::create(frame, frame, frame);
+    close->setName("ads-close-btn");
     back->addChild(close);
     NodeUtils::setPosRelative(close, 90.f, 90.f);
     close->addClickEventListener([back, target](eng::Ref*) {
