@@ -19,7 +19,6 @@
 #include "helpers/svh-utils/SettingsManager.h"
 #include "helpers/svh-utils/TimeHelper.h"
 
-
 std::map<std::string, TAdsRecord*> g_adsMap;
 
 namespace {
@@ -79,7 +78,8 @@ void spriteTouchListener(eng::Sprite* picture, std::function<void(eng::Sprite*, 
         if (hit && callback) callback(picture, touch);
         return hit;
     };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, picture);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                               picture);
 }
 
 bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecord& record,
@@ -92,8 +92,8 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
         return false;
     }
 
-    eng::LayerColor* back = eng::LayerColor::create(eng::Color4B{0, 0, 0, 255}, visibleSize.width,
-                                                    visibleSize.height);
+    eng::LayerColor* back =
+        eng::LayerColor::create(eng::Color4B{0, 0, 0, 255}, visibleSize.width, visibleSize.height);
     back->setName("ads-layer");  // names for scripted sessions and tests; nothing looks them up
     // It stays at the screen's corner but swells and shrinks about its centre when closed.
     back->setIgnoreAnchorPointForPosition(true);

@@ -22,9 +22,9 @@ namespace {
 
 constexpr int kMenuZOrder = 1000000000;
 constexpr int kDefaultCuePeriod = 4;
-constexpr float kCueFloatLimit = 0.01f;     // float values up to this mark voice cues, above it random lines
-constexpr float kVoiceSecondsLeft = 2.5f;   // no voice line starts with this little left (countdown units)
-constexpr double kFirstSecondMark = 0.01;   // elapsed time after which the countdown adds its second
+constexpr float kCueFloatLimit = 0.01f;    // float values up to this mark voice cues, above it random lines
+constexpr float kVoiceSecondsLeft = 2.5f;  // no voice line starts with this little left (countdown units)
+constexpr double kFirstSecondMark = 0.01;  // elapsed time after which the countdown adds its second
 constexpr const char* kSelectorLevel = "sc-00-selector";
 
 }  // namespace
@@ -72,7 +72,8 @@ bool SportLevel::init() {
     m_programme = found->second;
 
     if (m_actorRoot) {
-        m_actor = new ActorDesc(m_programme->skeleton.c_str(), "", m_programme->idleAnimation.c_str(), "", "");
+        m_actor =
+            new ActorDesc(m_programme->skeleton.c_str(), "", m_programme->idleAnimation.c_str(), "", "");
         addActor(m_actor);
         m_actor->release();  // the layer holds the actor from here on
     } else {
@@ -169,8 +170,9 @@ void SportLevel::onNextAction() {
     }
     m_loopCount = 0;
     if (skeleton) {
-        skeleton->setEventListener(
-            [this](int trackIndex, const eng::skel::SkeletonEvent& event) { spAnimationEventListener(trackIndex, event); });
+        skeleton->setEventListener([this](int trackIndex, const eng::skel::SkeletonEvent& event) {
+            spAnimationEventListener(trackIndex, event);
+        });
     }
 
     m_stepTimer = eng::Sequence::create(eng::DelayTime::create(step.duration),
@@ -207,7 +209,8 @@ void SportLevel::spAnimationEventListener(int /*trackIndex*/, const eng::skel::S
 
     if (event.floatValue <= kCueFloatLimit) {
         // The period is never 0 (it starts at 4 and only non-zero values replace it); checked all the same.
-        if (m_cuePeriod != 0 && m_loopCount % m_cuePeriod + 1 == event.intValue) playFXbyCondition(name.c_str());
+        if (m_cuePeriod != 0 && m_loopCount % m_cuePeriod + 1 == event.intValue)
+            playFXbyCondition(name.c_str());
         return;
     }
     if (m_loopCount != event.intValue || !m_programme || m_programme->randomLineCount < 1) return;

@@ -110,9 +110,11 @@ int main() {
         for (const std::string& text : files.texts) decoded += readAll(text).size();
         for (const std::string& picture : files.pictures) {
             const std::string bytes = readAll(picture);
-            const bool isPng = bytes.size() > 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
+            const bool isPng =
+                bytes.size() > 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0;
             const size_t pixels = isPng ? decodePng(bytes) : decodeJpeg(bytes);
-            if (pixels == 0) std::fprintf(stderr, "bench-exercise-enter: cannot decode %s\n", picture.c_str());
+            if (pixels == 0)
+                std::fprintf(stderr, "bench-exercise-enter: cannot decode %s\n", picture.c_str());
             decoded += pixels;
         }
     };
@@ -124,8 +126,8 @@ int main() {
         std::fprintf(stderr, "bench-exercise-enter: the level did not build\n");
         return 1;
     }
-    std::fprintf(stderr, "bench-exercise-enter: level %.2f ms, files alone %.2f ms (%zu pictures)\n", level * 1e3,
-                 bare * 1e3, files.pictures.size());
+    std::fprintf(stderr, "bench-exercise-enter: level %.2f ms, files alone %.2f ms (%zu pictures)\n",
+                 level * 1e3, bare * 1e3, files.pictures.size());
     tovo::bench::printFigure("exercise-enter", level / bare, "x reading and decoding alone", "<=", 1.5);
     return 0;
 }

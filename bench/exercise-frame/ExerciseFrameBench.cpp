@@ -40,10 +40,11 @@ int main() {
     frames();  // warm-up
     const double perFrame = tovo::bench::medianSeconds(15, frames) / kFramesPerSample;
     if (g_level->m_stepIndex != 0) {
-        std::fprintf(stderr, "bench-exercise-frame: the programme left its first step (%d)\n", g_level->m_stepIndex);
+        std::fprintf(stderr, "bench-exercise-frame: the programme left its first step (%d)\n",
+                     g_level->m_stepIndex);
         return 1;
     }
-    tovo::bench::printFigure("exercise-frame", perFrame / tovo::bench::kFrameBudget, "of frame budget", "<=",
-                             0.01);
+    tovo::bench::printFigure("exercise-frame", perFrame / tovo::bench::kFrameBudget, "of frame budget",
+                             "<=", 0.01);
     return 0;
 }

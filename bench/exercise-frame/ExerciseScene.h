@@ -45,7 +45,8 @@ inline bool setUpExerciseScene(const char* benchName) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setResourceRoot(pack.string());
     files->setSearchPaths({"", "res", "res/txtres", "res/sound", "res/music", "res/generic"});
-    const std::filesystem::path settings = std::filesystem::temp_directory_path() / (std::string(benchName) + "-settings.json");
+    const std::filesystem::path settings =
+        std::filesystem::temp_directory_path() / (std::string(benchName) + "-settings.json");
     std::filesystem::remove(settings);
     eng::UserDefault::setFilePath(settings.string());
     LocaManager::getInstance()->setLangCode("en", "");

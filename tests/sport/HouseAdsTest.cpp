@@ -130,7 +130,10 @@ TEST_P(EndAdDismissalTest, LeavingTuesdayWaitsForTheAdThenThursdayGoesStraight) 
     EXPECT_TRUE(departures().empty());
 
     const double tapped = now();
-    if (d.tapPicture) tapNode(adPicture()); else tapNode(adClose());
+    if (d.tapPicture)
+        tapNode(adPicture());
+    else
+        tapNode(adClose());
     ASSERT_TRUE(runUntil([&] { return !departures().empty(); }, 1.0));
     EXPECT_NEAR(departures()[0].t - tapped, d.changeAfter, 0.05);
     const auto urls = traced("url.open");
@@ -210,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AdPictureSizeTest,
                          ::testing::Values(PictureCase{200, 300, 1.f}, PictureCase{600, 2272, 0.5f},
                                            PictureCase{640, 1136, 1.f}),
                          [](const auto& param) {
-                             return std::to_string(param.param.width) + "x" + std::to_string(param.param.height);
+                             return std::to_string(param.param.width) + "x" +
+                                    std::to_string(param.param.height);
                          });
 
 TEST_F(HouseAdsTest, APictureThatDoesNotLoadShowsNoAdAndTheLevelChangesAtOnce) {
@@ -232,7 +236,8 @@ TEST_F(HouseAdsTest, TheSevenLevelsShareTwoRecords) {
     EXPECT_FALSE(b->atStart);
     EXPECT_EQ(a->image, "txtres/ads/ads-level-end.jpg");
     EXPECT_EQ(b->image, "txtres/ads/ads-level-start.jpg");
-    for (const char* name : {"sc-03-fox", "sc-05-panda", "sc-07-tiger"}) EXPECT_EQ(getAdsRecord(name), a) << name;
+    for (const char* name : {"sc-03-fox", "sc-05-panda", "sc-07-tiger"})
+        EXPECT_EQ(getAdsRecord(name), a) << name;
     for (const char* name : {"sc-04-koala", "sc-06-dog"}) EXPECT_EQ(getAdsRecord(name), b) << name;
     EXPECT_EQ(getAdsRecord("sc-00-selector"), nullptr);
     EXPECT_EQ(g_adsMap.size(), 7u);

@@ -1,17 +1,17 @@
 // The exercise scene's test fixture (see SportFixture.h).
 #include "SportFixture.h"
 
+#include <jpeglib.h>
 #include <cstdio>
 #include <filesystem>
-#include <jpeglib.h>
 #include <set>
 #include <sstream>
 
+#include "Classes/HouseAds.h"
 #include "Classes/InGameMenu.h"
 #include "Classes/LocaManager.h"
 #include "Classes/SportLevel.h"
 #include "Classes/SportLevelDesc.h"
-#include "Classes/HouseAds.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Layer.h"
@@ -39,10 +39,11 @@ void registerLevels() {
     done = true;
     SportLevelDescMap programmes;
     fillSportLevelDescs(programmes);
-    for (const auto& [name, programme] : programmes) LevelMgr::getInstance()->addLevelWithName(SportLevel::createLevel, name);
+    for (const auto& [name, programme] : programmes)
+        LevelMgr::getInstance()->addLevelWithName(SportLevel::createLevel, name);
     deleteSportLevelDescs(programmes);
-    LevelMgr::getInstance()->addLevelWithName(
-        [](const char*) -> eng::Node* { return eng::Layer::create(); }, "sc-00-selector");
+    LevelMgr::getInstance()->addLevelWithName([](const char*) -> eng::Node* { return eng::Layer::create(); },
+                                              "sc-00-selector");
     LevelMgr::getInstance()->addLevelWithName(SportLevel::createLevel, "sc-99-nobody");
 }
 
@@ -96,7 +97,8 @@ void SportTest::SetUp() {
     m_tone = toneBytes();
     ASSERT_FALSE(m_tone.empty());
     const std::filesystem::path fixtures = tovo::test::sourceDir() / "tests/sport/fixtures/res";
-    writeResource("res/ScIngameMenuNode.csb", tovo::test::TempDir::read((fixtures / "ScIngameMenuNode.csb").string()));
+    writeResource("res/ScIngameMenuNode.csb",
+                  tovo::test::TempDir::read((fixtures / "ScIngameMenuNode.csb").string()));
     writeResource("res/pics/btn.png", pngBytes(8, 8, {40, 160, 220, 255}));
     writeResource("res/pics/wall.png", pngBytes(64, 128, {150, 200, 255, 255}));
     writeResource("res/txtres/scenes/sc-about.png", pngBytes(32, 32, {230, 60, 60, 255}));
@@ -183,13 +185,15 @@ void SportTest::writeProgrammes() {
             if (!step.voice.empty()) writeResource("res/sounds/en/" + step.voice + ".ogg", m_tone);
         }
         for (int i = 1; i <= programme->randomLineCount; ++i)
-            writeResource("res/sounds/en/" + programme->randomLinePrefix + std::to_string(i) + ".ogg", m_tone);
+            writeResource("res/sounds/en/" + programme->randomLinePrefix + std::to_string(i) + ".ogg",
+                          m_tone);
     }
     deleteSportLevelDescs(programmes);
     writeResource("res/sounds/other/click.ogg", m_tone);
 }
 
-void SportTest::setAnimation(const std::string& skeleton, const std::string& animation, const AnimationSpec& spec) {
+void SportTest::setAnimation(const std::string& skeleton, const std::string& animation,
+                             const AnimationSpec& spec) {
     m_animations[skeleton][animation] = spec;
 }
 
@@ -225,7 +229,8 @@ void SportTest::writeSkeleton(const std::string& skeleton) {
   "skins": [{"name": "default", "attachments": [{"slot": "body", "name": "body", "type": "region", "size": [120, 240]}]}],
   "events": [)" + events.str() + R"(],
   "animations": [)" + animations.str() + "]}");
-    writeResource("res/spine/" + skeleton + ".atlas", "page " + skeleton + ".png 16 16\nregion body 0 0 16 16\n");
+    writeResource("res/spine/" + skeleton + ".atlas",
+                  "page " + skeleton + ".png 16 16\nregion body 0 0 16 16\n");
     writeResource("res/spine/" + skeleton + ".png", pngBytes(16, 16, {240, 150, 60, 255}));
 }
 
@@ -277,7 +282,8 @@ std::string SportTest::countText() const {
 }
 
 bool SportTest::countShown() const {
-    return menu() && menu()->m_countLabel && menu()->m_countLabel->isVisible() && menu()->m_countBack->isVisible();
+    return menu() && menu()->m_countLabel && menu()->m_countLabel->isVisible() &&
+           menu()->m_countBack->isVisible();
 }
 
 std::vector<Traced> SportTest::traced(const char* kind) const {

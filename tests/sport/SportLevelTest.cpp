@@ -63,7 +63,8 @@ protected:
 
 void expectTimes(const std::vector<double>& actual, const std::vector<double>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], kTolerance) << "entry " << i;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], kTolerance) << "entry " << i;
 }
 
 // ---- A whole programme --------------------------------------------------------------------------
@@ -84,7 +85,8 @@ TEST_P(WholeProgrammeTest, RunsItsLengthWithEveryLineAtItsStepStartThenLeaves) {
     const Programme programme(c.level);
     std::map<int, std::set<std::string>> shown;  // step -> countdown texts seen
     const int listener = eng::Director::getInstance()->addFrameListener([&](double) {
-        if (g_level && g_level->m_stepIndex >= 0 && countShown()) shown[g_level->m_stepIndex].insert(countText());
+        if (g_level && g_level->m_stepIndex >= 0 && countShown())
+            shown[g_level->m_stepIndex].insert(countText());
     });
     const double start = openAndPlay(c.level);
     ASSERT_TRUE(runUntil([&] { return !departures().empty(); }, c.seconds + 5));
@@ -97,7 +99,8 @@ TEST_P(WholeProgrammeTest, RunsItsLengthWithEveryLineAtItsStepStartThenLeaves) {
     std::vector<std::string> expectedLines;
     for (const ActionDesc& step : programme.desc->actions) {
         if (!step.voice.empty()) {
-            EXPECT_EQ(voicedAt(stepStart), std::vector<std::string>{step.voice}) << "at " << stepStart - start;
+            EXPECT_EQ(voicedAt(stepStart), std::vector<std::string>{step.voice})
+                << "at " << stepStart - start;
             expectedLines.push_back(step.voice);
         }
         stepStart += step.duration;
@@ -148,7 +151,8 @@ TEST_F(SportLevelTest, IdlesWithTheCountdownHiddenUntilPlayStartsStepZero) {
 
     // Both taps reach both clients: the bare name, and the categorised event.
     std::vector<std::string> events;
-    for (const Traced& e : traced("analytics.event")) events.push_back(fieldText(e.line, "client") + ":" + e.name);
+    for (const Traced& e : traced("analytics.event"))
+        events.push_back(fieldText(e.line, "client") + ":" + e.name);
     EXPECT_EQ(events.size(), 4u);
     for (const char* name : {"MENU_PLAY_TAP", "MENU_PAUSE_TAP"}) {
         EXPECT_EQ(std::count_if(events.begin(), events.end(),
@@ -185,8 +189,7 @@ TEST_F(SportLevelTest, PauseAtTwelveHoldsTheStepAMinuteAndPlayGoesOnFromTwelve) 
 // ---- Cues inside the animations -----------------------------------------------------------------
 
 TEST_F(SportLevelTest, AVoiceCueTwoSecondsBeforeTheEndPlaysAndOneSecondBeforeIsDropped) {
-    setAnimation("01-cat", "cat-01-walk",
-                 {20.f, R"({"time": 18, "event": "cue-early", "int": 1},
+    setAnimation("01-cat", "cat-01-walk", {20.f, R"({"time": 18, "event": "cue-early", "int": 1},
                             {"time": 19, "event": "cue-late", "int": 1},
                             {"time": 20, "event": "loop-end"})"});
     writeResource("res/sounds/en/cue-early.ogg", m_tone);
@@ -200,8 +203,10 @@ TEST_F(SportLevelTest, AVoiceCueTwoSecondsBeforeTheEndPlaysAndOneSecondBeforeIsD
 TEST_F(SportLevelTest, ALoopEndWithValueThreeSetsThePeriodUntilTheNextStep) {
     // One-second loops with a cue at a quarter of each loop; step 2 announces a period of 3, step 4
     // announces none and so keeps the period of 4 that every step starts with.
-    setAnimation("01-cat", "cat-02-turn-head",
-                 {1.f, R"({"time": 0.25, "event": "cue-loop", "int": 1}, {"time": 1, "event": "loop-end", "int": 3})"});
+    setAnimation(
+        "01-cat", "cat-02-turn-head",
+        {1.f,
+         R"({"time": 0.25, "event": "cue-loop", "int": 1}, {"time": 1, "event": "loop-end", "int": 3})"});
     setAnimation("01-cat", "cat-03-turn-hands-back",
                  {1.f, R"({"time": 0.25, "event": "cue-loop", "int": 1}, {"time": 1, "event": "loop-end"})"});
     writeResource("res/sounds/en/cue-loop.ogg", m_tone);
@@ -209,7 +214,8 @@ TEST_F(SportLevelTest, ALoopEndWithValueThreeSetsThePeriodUntilTheNextStep) {
     runSeconds(25 + 25 + 20 + 1);
 
     std::vector<double> inStep2, inStep4;
-    for (double t : timesOf("cue-loop", start)) (t < 50 ? inStep2 : inStep4).push_back(t - (t < 50 ? 25 : 50));
+    for (double t : timesOf("cue-loop", start))
+        (t < 50 ? inStep2 : inStep4).push_back(t - (t < 50 ? 25 : 50));
     expectTimes(inStep2, {0.25, 3.25, 6.25, 9.25, 12.25, 15.25, 18.25});
     expectTimes(inStep4, {0.25, 4.25, 8.25, 12.25, 16.25});
 }
@@ -217,7 +223,8 @@ TEST_F(SportLevelTest, ALoopEndWithValueThreeSetsThePeriodUntilTheNextStep) {
 TEST_F(SportLevelTest, RandomLinesNeverRepeatTheLineDrawnLast) {
     // Twelve random-line cues in the first loop of step 0.
     std::string events;
-    for (int i = 1; i <= 12; ++i) events += R"({"time": )" + std::to_string(i * 0.1) + R"(, "event": "rnd", "float": 0.5},)";
+    for (int i = 1; i <= 12; ++i)
+        events += R"({"time": )" + std::to_string(i * 0.1) + R"(, "event": "rnd", "float": 0.5},)";
     setAnimation("01-cat", "cat-01-walk", {2.f, events + R"({"time": 2, "event": "loop-end"})"});
     for (unsigned seed : {1u, 7u, 2024u}) {
         SCOPED_TRACE(seed);
@@ -300,7 +307,8 @@ TEST_F(SportLevelTest, NextAndPreviousStayHiddenAndTheCountdownPrintsPlainNumber
     ASSERT_NE(openLevel("sc-01-cat"), nullptr);
     EXPECT_FALSE(menu()->m_prevButton->isVisible());
     EXPECT_FALSE(menu()->m_nextButton->isVisible());
-    for (const auto& [seconds, text] : std::vector<std::pair<int, std::string>>{{7, "7"}, {12, "12"}, {1, "1"}}) {
+    for (const auto& [seconds, text] :
+         std::vector<std::pair<int, std::string>>{{7, "7"}, {12, "12"}, {1, "1"}}) {
         menu()->setCountDown(seconds);
         EXPECT_EQ(countText(), text);
     }
@@ -362,7 +370,8 @@ TEST_F(SportLevelTest, AMissingAnimationIsNamedOnceAndItsStepStillLastsItsTime) 
 }
 
 TEST_F(SportLevelTest, SceneWithoutWallOrSpineNodeAndMenuWithoutNodesStayUsable) {
-    writeResource("res/sc-01-cat.csb", R"({"format": "tovo-scene", "version": 1, "root": {"type": "node", "name": "root"}})");
+    writeResource("res/sc-01-cat.csb",
+                  R"({"format": "tovo-scene", "version": 1, "root": {"type": "node", "name": "root"}})");
     const std::string menuFile = tovo::test::TempDir::read(m_dir.file("res/ScIngameMenuNode.csb"));
     std::string broken = menuFile;
     broken.replace(broken.find("sc-igm-tr-lbl"), 13, "sc-igm-xx-lbl");

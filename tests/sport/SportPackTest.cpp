@@ -32,7 +32,8 @@ protected:
         if (IsSkipped()) return;
         // As the launch sets them up.
         eng::FileUtils::getInstance()->setResourceRoot(TOVO_PACK_DIR);
-        eng::FileUtils::getInstance()->setSearchPaths({"", "res", "res/txtres", "res/sound", "res/music", "res/generic"});
+        eng::FileUtils::getInstance()->setSearchPaths(
+            {"", "res", "res/txtres", "res/sound", "res/music", "res/generic"});
         eng::Director::getInstance()->setContentScaleFactor(1.9406172f);
         m_savedScale = UtilsGeneric::selectedResource.skeletonScale;
         UtilsGeneric::selectedResource.skeletonScale = 0.3125f;
@@ -63,13 +64,15 @@ TEST_F(SportPackTest, EveryWeekdayFindsItsSceneCharacterAnimationsLinesAndMenu) 
             EXPECT_NE(skeleton->findAnimation(step.animation), nullptr) << step.animation;
             if (!step.voice.empty()) {
                 for (const char* language : {"ru", "en"})
-                    EXPECT_FALSE(eng::FileUtils::getInstance()->fullPathForFilename(
-                                     std::string("res/sounds/") + language + "/" + step.voice + ".ogg").empty())
+                    EXPECT_FALSE(eng::FileUtils::getInstance()
+                                     ->fullPathForFilename(std::string("res/sounds/") + language + "/" +
+                                                           step.voice + ".ogg")
+                                     .empty())
                         << language << "/" << step.voice;
             }
         }
-        for (eng::ui::Button* button : {level->m_menu->m_homeButton, level->m_menu->m_playButton,
-                                        level->m_menu->m_pauseButton})
+        for (eng::ui::Button* button :
+             {level->m_menu->m_homeButton, level->m_menu->m_playButton, level->m_menu->m_pauseButton})
             ASSERT_NE(button, nullptr);
         EXPECT_TRUE(level->m_menu->m_playButton->isVisible());
         EXPECT_FALSE(level->m_menu->m_pauseButton->isVisible());
