@@ -1,5 +1,5 @@
 // The generated scene files laid out by the real loader on a short, the design and a tall screen: every
-// button and text stays on screen and clear of the others, the lawn scenes keep their wall on the bottom
+// button and text stays on screen and clear of the others (buttons out of the top and bottom 5 %), the lawn scenes keep their wall on the bottom
 // edge and the character on the lawn. Drawn once on the design screen to see that no pixel is left bare.
 #include "Classes/LocaManager.h"
 #include "Classes/LocaTable.h"
@@ -112,7 +112,12 @@ TEST_F(SceneLayoutTest, ButtonsAndTextsStayOnScreenAndApartOnEveryHeight) {
             ASSERT_TRUE(root) << "the loader refused it";
             std::vector<Box> buttons, texts;
             collect(root.get(), buttons, texts);
-            for (const Box& box : buttons) EXPECT_TRUE(inside(box.rect, visible)) << box.name << " leaves the screen";
+            for (const Box& box : buttons) {
+                EXPECT_TRUE(inside(box.rect, visible)) << box.name << " leaves the screen";
+                // Buttons stay out of the top and bottom 5 %, where phones round their corners.
+                EXPECT_GE(box.rect.getMinY(), visible.height * 0.05f) << box.name << " in the bottom 5 %";
+                EXPECT_LE(box.rect.getMaxY(), visible.height * 0.95f) << box.name << " in the top 5 %";
+            }
             for (const Box& box : texts) EXPECT_TRUE(inside(box.rect, visible)) << box.name << " leaves the screen";
             for (size_t i = 0; i < buttons.size(); ++i)
                 for (size_t j = i + 1; j < buttons.size(); ++j)
