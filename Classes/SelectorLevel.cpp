@@ -68,23 +68,16 @@ bool SelectorLevel::init() {
     } else {
         for (const char* animal : kAnimalSkeletons) {
             auto* actor = new ActorDesc(animal, "", "", "", "");
-            actor->m_startAnim = kAnimalStartAnim;
+            if (hasAnimation(actor, kAnimalStartAnim)) actor->m_startAnim = kAnimalStartAnim;
             addHeldActor(actor);
         }
 
         const std::string& animation = selectorAnimation();
         auto* screen = new ActorDesc(kScreenSkeleton, "", "", animation.c_str(), "");
-        // The skeleton is made here, so that a picture without this language's animation is reported once
-        // and shown in its setup pose instead of being asked for the animation again and again.
-        screen->initWithSkeletonName(kScreenSkeleton);
-        const bool loaded = screen->m_skeleton != nullptr && screen->m_skeleton->isLoaded();
-        const bool animated = loaded && screen->m_skeleton->findAnimation(animation) != nullptr;
-        if (loaded && !animated)
-            eng::engineLog("selector: skeleton \"%s\" has no animation \"%s\"", kScreenSkeleton, animation.c_str());
-        if (animated)
+        if (hasAnimation(screen, animation))
             screen->m_poseAnim = animation;
         else
-            screen->m_activeAnim.clear();  // a skeleton that did not load has been reported by its loader
+            screen->m_activeAnim.clear();
         for (const auto& [hitArea, level] : m_dayLevels) {
             screen->addTouchHandler(
                 hitArea.c_str(), [this](ActorDesc* actor, const char* name) { return onDayTap(actor, name); }, 0);
@@ -105,6 +98,17 @@ bool SelectorLevel::init() {
     precacheAllSoundSamples();
     getSoundManager()->playFX(kStartSound, false, false);
     return true;
+}
+
+bool SelectorLevel::hasAnimation(ActorDesc* actor, const std::string& animation) {
+    // The skeleton is made here, before the layer poses and plays it, so that a skeleton without the
+    // animation is reported once and stands in its setup pose instead of being asked for it again.
+    actor->initWithSkeletonName(actor->m_name);
+    eng::skel::SkeletonAnimation* skeleton = actor->m_skeleton;
+    if (skeleton == nullptr || !skeleton->isLoaded()) return false;  // its loader has said why
+    if (skeleton->findAnimation(animation) != nullptr) return true;
+    eng::engineLog("selector: skeleton \"%s\" has no animation \"%s\"", actor->m_name.c_str(), animation.c_str());
+    return false;
 }
 
 ActorDesc* SelectorLevel::addHeldActor(ActorDesc* actor) {

@@ -62,6 +62,9 @@ private:
     // Adds `actor` to the layer and drops the creation reference; answers the actor while the layer holds
     // it, else null.
     ActorDesc* addHeldActor(ActorDesc* actor);
+    // Creates the actor's skeleton and answers whether it has `animation`; a loaded skeleton without it
+    // is logged once.
+    static bool hasAnimation(ActorDesc* actor, const std::string& animation);
     // The direct child `name` of the scene root as a button, or null with one log line.
     eng::ui::Button* findButton(const char* name) const;
 };

@@ -232,6 +232,8 @@ TEST_F(SelectorTest, AFaultyFileOrSkeletonIsLoggedOnceAndTheRestWorks) {
         {"no sound-off button", "sc-00-selector.csb", "\"sc-001-sound-off\"", "\"off\"", "sc-001-sound-off", true},
         {"no spine-node", "sc-00-selector.csb", "\"spine-node\"", "\"animals\"", "spine-node", false},
         {"no English animation", "spine/00-screen.json", "\"active-eng\"", "\"active-en\"", "active-eng", true},
+        {"a picture that does not load", "spine/00-screen.json", "\"format\"", "\"formats\"", "00-screen", false},
+        {"a tiger without its animation", "spine/tiger.json", "\"active\"", "\"wave\"", "active", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
