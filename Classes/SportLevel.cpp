@@ -125,9 +125,9 @@ void SportLevel::update(float dt) {
 // ---- Play, pause and the steps ----------------------------------------------------------------------
 
 void SportLevel::startSportActions() {
-    // Only the first Play starts the programme; a Play while it runs (the menu shows Pause then) must
-    // not start a second step timer.
-    if (!m_paused && m_stepIndex < 0 && !m_stepTimer) {
+    // The first Play starts the programme, whatever came before it (a menu file that shows Pause first);
+    // a Play while it runs must not start a second step timer.
+    if (m_stepIndex < 0 && !m_stepTimer) {
         if (m_menu) m_menu->setCountVisible(true);
         onNextAction();
         update(0.f);

@@ -162,6 +162,21 @@ TEST_F(SportLevelTest, IdlesWithTheCountdownHiddenUntilPlayStartsStepZero) {
     }
 }
 
+TEST_F(SportLevelTest, APauseBeforeTheFirstPlayDoesNotKeepTheProgrammeFromStarting) {
+    SportLevel* level = openLevel("sc-01-cat");
+    ASSERT_NE(level, nullptr);
+    runSeconds(1.0);
+    menu()->m_pauseButton->setVisible(true);  // a menu file that shows both
+    tapNode(menu()->m_pauseButton);
+    tapNode(menu()->m_playButton);
+    EXPECT_EQ(level->m_stepIndex, 0);
+    EXPECT_EQ(voicedAt(now()), std::vector<std::string>{"p-1"});
+    tapNode(menu()->m_pauseButton);
+    tapNode(menu()->m_playButton);  // resumes, does not start again
+    EXPECT_EQ(level->m_stepIndex, 0);
+    EXPECT_EQ(voiceLines().size(), 1u);
+}
+
 TEST_F(SportLevelTest, PauseAtTwelveHoldsTheStepAMinuteAndPlayGoesOnFromTwelve) {
     const double start = openAndPlay("sc-01-cat");
     SportLevel* level = g_level;
