@@ -133,8 +133,10 @@ def main():
                 stage.add(packlib.Job(skel, key, outs, build_character, (res, skel)))
             for path in sorted(glob.glob(os.path.join(res, "skeletons", "*.json"))):
                 name = os.path.basename(path)[:-5]
+                figures = {s.get("part", "")[len("figure-"):] for s in load_json(path).get("slots", [])
+                           if isinstance(s, dict) and str(s.get("part", "")).startswith("figure-")}
                 files = (code + shared + [path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))
-                         + glob.glob(os.path.join(res, "characters", "*", "*.svg")))
+                         + [f for a in sorted(figures) for f in glob.glob(os.path.join(res, "characters", a, "*.svg"))])
                 key = packlib.hash_inputs(files, [rsvg, name])
                 outs = [f"spine/{name}.{ext}" for ext in ("json", "atlas", "png")]
                 stage.add(packlib.Job(name, key, outs, build_other, (res, name)))
