@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Classes/InGameMenu.h"
+#include "Classes/LocaManager.h"
 #include "Classes/SportLevel.h"
 #include "Classes/SportLevelDesc.h"
 #include "SportFixture.h"
@@ -175,6 +176,22 @@ TEST_F(SportLevelTest, APauseBeforeTheFirstPlayDoesNotKeepTheProgrammeFromStarti
     tapNode(menu()->m_playButton);  // resumes, does not start again
     EXPECT_EQ(level->m_stepIndex, 0);
     EXPECT_EQ(voiceLines().size(), 1u);
+}
+
+TEST_F(SportLevelTest, VoiceLinesComeFromTheFolderOfTheLanguage) {
+    writeResource("res/sounds/ru/p-1.ogg", m_tone);
+    const std::pair<const char*, const char*> cases[] = {{"ru", "ru"}, {"en", "en"}, {"de", "en"}};
+    for (const auto& [language, folder] : cases) {
+        SCOPED_TRACE(language);
+        LocaManager::getInstance()->setLangCode(language, "");
+        m_trace.clear();
+        openAndPlay("sc-01-cat");
+        const std::vector<Traced> plays = traced("sound.play");
+        ASSERT_EQ(plays.size(), 2u);  // the tune, then the first step's line
+        EXPECT_EQ(plays[1].name, std::string("res/sounds/") + folder + "/p-1.ogg");
+        pressBack();
+        runSeconds(1.0);
+    }
 }
 
 TEST_F(SportLevelTest, PauseAtTwelveHoldsTheStepAMinuteAndPlayGoesOnFromTwelve) {
