@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 
 import packlib  # noqa: E402
 from export import character_figure, export_skeleton, load_motion  # noqa: E402
-from sources import PackError, load_json  # noqa: E402
+from sources import PackError, check_name, load_json  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 RANDOM_EVENT = "random-line"
@@ -85,7 +85,7 @@ def build_character(staging, res, skel):
         spec = _entry(spec, prog_path, anim)
         src, src_path = load_motion(anim_dir, spec["motion"], prog_path)
         animations.append((anim, src, src_path, character_events(spec, step, prog_path, anim)))
-    animal_dir = os.path.join(res, "characters", look["animal"])
+    animal_dir = os.path.join(res, "characters", check_name(look["animal"], chars_path, f"{skel}.animal"))
     desc = dict(rig)
     desc["size"] = [900, 1500]
     export_skeleton(staging, skel, desc, rig_path, [animal_dir], animations,
@@ -100,6 +100,7 @@ def build_other(staging, res, name):
     for s in desc.get("slots", []):
         part = s.get("part", "")
         if part.startswith("figure-") and part not in figures:
+            check_name(part, path, f"slot '{s.get('name')}' part")
             animal_dir = os.path.join(res, "characters", part[len("figure-"):])
             if not os.path.isdir(animal_dir):
                 raise PackError(path, f"slot '{s.get('name')}': no character folder {animal_dir}")
@@ -125,6 +126,7 @@ def main():
         characters = sorted(load_json(chars_path))
         with packlib.Stage("skeletons", args.pack) as stage:
             for skel in characters:
+                check_name(skel, chars_path, "skeleton")
                 animal = load_json(chars_path)[skel].get("animal", "")
                 files = (code + shared + [chars_path] + glob.glob(os.path.join(res, "characters", animal, "*.svg"))
                          + glob.glob(os.path.join(res, "animations", "*.json")))
@@ -132,7 +134,7 @@ def main():
                 outs = [f"spine/{skel}.{ext}" for ext in ("json", "atlas", "png")]
                 stage.add(packlib.Job(skel, key, outs, build_character, (res, skel)))
             for path in sorted(glob.glob(os.path.join(res, "skeletons", "*.json"))):
-                name = os.path.basename(path)[:-5]
+                name = check_name(os.path.basename(path)[:-5], path, "skeleton file name")
                 figures = {s.get("part", "")[len("figure-"):] for s in load_json(path).get("slots", [])
                            if isinstance(s, dict) and str(s.get("part", "")).startswith("figure-")}
                 files = (code + shared + [path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))

@@ -7,7 +7,7 @@ import os
 import atlas
 import motion
 from parts import Part, figure_svg, part_from_text
-from sources import PackError, load_json
+from sources import PackError, check_name, load_json
 
 
 def check_rig(desc, path):
@@ -79,7 +79,9 @@ def export_skeleton(staging, name, desc, path, part_dirs, animations, figures=No
 
     parts, scales = {}, {}
     for s in slots:
+        check_name(s["name"], path, "slot")
         for pname in slot_attachments(s) if "box" not in s else []:
+            check_name(pname, path, f"slot '{s['name']}' part")
             if pname not in parts:
                 parts[pname] = _resolve_part(pname, part_dirs, figures)
                 scales[pname] = float(s.get("scale", 1.0))

@@ -94,6 +94,11 @@ TEST_F(SkeletonGenerator, BadSourceStopsWithOneLineAndKeepsThePreviousPack) {
         {"missing part drawing",
          [](SkeletonGenerator& g) { fs::remove(g.res() / "characters/fox/tail.svg"); },
          "", "fox/tail.svg: part file is missing"},
+        {"name that would leave the pack",
+         [](SkeletonGenerator& g) {
+             g.edit("characters/characters.json", [](std::string& t) { replace(t, "\"01-cat\":", "\"../01-cat\":"); });
+         },
+         "", "characters.json: skeleton: '../01-cat' is not a plain name"},
         {"missing tool", [](SkeletonGenerator&) {}, "PATH=/nonexistent", "rsvg-convert: tool not installed"},
     };
     const std::string fox = spine("03-fox.json");
