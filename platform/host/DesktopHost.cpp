@@ -380,7 +380,6 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     trace::closeFile();
     java::stopVM();
     if (virtualTime) printHeadlessReport(options.outDir, traceFile, sessionTime, frames);
-    if (!dataDir.keepsData()) std::printf("tovosport: nothing of this run was kept\n");
     return 0;
 }
 

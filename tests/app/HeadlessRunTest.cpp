@@ -55,6 +55,15 @@ TEST(HeadlessRun, AnAppThatEndsItselfLeavesItsLastPicture) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/never.png")));
 }
 
+TEST(HeadlessRun, TheHelpListsTheOptionsCommandsAndKeys) {
+    tovo::test::TempDir dir;
+    ASSERT_EQ(runGame(dir, "", "--help"), 0);
+    const std::string help = tovo::test::TempDir::read(dir.file("log.txt"));
+    for (const char* item : {"--lang ru|en", "--start LEVEL", "--data-dir DIR", "--tour FILE", "tap-node NAME [FX FY]",
+                             "tap-area NAME", "Escape is the back key", "F9", "F10"})
+        EXPECT_NE(help.find(item), std::string::npos) << item;
+}
+
 TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
     tovo::test::TempDir dir;
     const std::string blocker = dir.write("plain-file", "x");

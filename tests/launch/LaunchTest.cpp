@@ -106,4 +106,24 @@ TEST(Launch, TheLaunchStepsRunInTheirOrder) {
     EXPECT_GE(tovo::test::traceLines(dir.file("out/trace.jsonl"), "notify.push").size(), 6u);
 }
 
+TEST(Launch, TheDeviceLanguageChoosesTheVoiceFolder) {
+    if (tovo::test::packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    const struct {
+        const char* option;
+        const char* voice;
+    } cases[] = {{"--lang ru", "res/sounds/ru/vt-1.ogg"}, {"--lang en", "res/sounds/en/vt-1.ogg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        TempDir dir;
+        const std::string script = dir.write("play.txt", "at 1 tap-node sc-igm-play-btn\nat 1.5 quit\n");
+        // The environment says otherwise; the option is the device's language.
+        auto run = tovo::test::runGame(dir, "TOVO_HEADLESS=1 LC_ALL=de_DE.UTF-8",
+                                       std::string(c.option) + " --data-dir " + dir.file("data") + " --resources " +
+                                           tovo::test::packDir() + " --start sc-02-rabbit --out " + dir.file("out") +
+                                           " --script " + script);
+        ASSERT_EQ(run.status, 0) << run.log;
+        EXPECT_NE(TempDir::read(dir.file("out/trace.jsonl")).find(c.voice), std::string::npos);
+    }
+}
+
 }  // namespace
