@@ -68,13 +68,13 @@ bool SelectorLevel::init() {
     } else {
         for (const char* animal : kAnimalSkeletons) {
             auto* actor = new ActorDesc(animal, "", "", "", "");
-            if (hasAnimation(actor, kAnimalStartAnim)) actor->m_startAnim = kAnimalStartAnim;
+            if (loadSkeletonWithAnimation(actor, kAnimalStartAnim)) actor->m_startAnim = kAnimalStartAnim;
             addHeldActor(actor);
         }
 
         const std::string& animation = selectorAnimation();
         auto* screen = new ActorDesc(kScreenSkeleton, "", "", animation.c_str(), "");
-        if (hasAnimation(screen, animation))
+        if (loadSkeletonWithAnimation(screen, animation))
             screen->m_poseAnim = animation;
         else
             screen->m_activeAnim.clear();
@@ -100,7 +100,7 @@ bool SelectorLevel::init() {
     return true;
 }
 
-bool SelectorLevel::hasAnimation(ActorDesc* actor, const std::string& animation) {
+bool SelectorLevel::loadSkeletonWithAnimation(ActorDesc* actor, const std::string& animation) {
     // The skeleton is made here, before the layer poses and plays it, so that a skeleton without the
     // animation is reported once and stands in its setup pose instead of being asked for it again.
     actor->initWithSkeletonName(actor->m_name);

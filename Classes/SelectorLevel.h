@@ -64,7 +64,7 @@ private:
     ActorDesc* addHeldActor(ActorDesc* actor);
     // Creates the actor's skeleton and answers whether it has `animation`; a loaded skeleton without it
     // is logged once.
-    static bool hasAnimation(ActorDesc* actor, const std::string& animation);
+    static bool loadSkeletonWithAnimation(ActorDesc* actor, const std::string& animation);
     // The direct child `name` of the scene root as a button, or null with one log line.
     eng::ui::Button* findButton(const char* name) const;
 };
