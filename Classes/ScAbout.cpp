@@ -40,9 +40,12 @@ struct CreditLabels {
     const char* person;
 };
 constexpr CreditLabels kCreditLabels[] = {
-    {"concept-label", "concept-name-label"},           {"illustration-label", "illustration-name-label"},
-    {"programming-label", "programming-name-label"},   {"animation-label", "animation-name-label"},
-    {"music-label", "music-name-label"},               {"reader-label", "reader-name-label"},
+    {"concept-label", "concept-name-label"},
+    {"illustration-label", "illustration-name-label"},
+    {"programming-label", "programming-name-label"},
+    {"animation-label", "animation-name-label"},
+    {"music-label", "music-name-label"},
+    {"reader-label", "reader-name-label"},
 };
 static_assert(std::size(kCreditLabels) == std::size(kLocaCredits));
 
@@ -73,7 +76,8 @@ bool ScAbout::init() {
     // Whatever the scene file lacks, the back key still leads back to the selector.
     eng::Node* layout = m_sceneRoot != nullptr ? m_sceneRoot->getChildByName(kLayoutName) : nullptr;
     if (layout == nullptr) {
-        if (m_sceneRoot != nullptr) eng::engineLog("about: %s has no node \"%s\"", m_sceneFile.c_str(), kLayoutName);
+        if (m_sceneRoot != nullptr)
+            eng::engineLog("about: %s has no node \"%s\"", m_sceneFile.c_str(), kLayoutName);
         return true;
     }
     auto find = [this, layout](const char* name) -> eng::Node* {
@@ -115,7 +119,8 @@ bool ScAbout::init() {
         if (label == nullptr) return;
         const std::string& text = loca->getValue(key);
         if (text == kNoTextShown)
-            eng::engineLog("about: %s: no text for %s in \"%s\"", m_sceneFile.c_str(), key, loca->getLangCode().c_str());
+            eng::engineLog("about: %s: no text for %s in \"%s\"", m_sceneFile.c_str(), key,
+                           loca->getLangCode().c_str());
         label->setString(text);
     };
     for (const LabelText& heading : kHeadingLabels) fill(heading.label, heading.key);

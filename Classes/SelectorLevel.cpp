@@ -64,7 +64,8 @@ bool SelectorLevel::init() {
     if (m_actorRoot == nullptr) {
         // The loader has named a file that did not load; a file without the node is named here.
         if (m_sceneRoot != nullptr)
-            eng::engineLog("selector: %s has no node \"spine-node\"; the animals are not shown", m_sceneFile.c_str());
+            eng::engineLog("selector: %s has no node \"spine-node\"; the animals are not shown",
+                           m_sceneFile.c_str());
     } else {
         for (const char* animal : kAnimalSkeletons) {
             auto* actor = new ActorDesc(animal, "", "", "", "");
@@ -80,7 +81,8 @@ bool SelectorLevel::init() {
             screen->m_activeAnim.clear();
         for (const auto& [hitArea, level] : m_dayLevels) {
             screen->addTouchHandler(
-                hitArea.c_str(), [this](ActorDesc* actor, const char* name) { return onDayTap(actor, name); }, 0);
+                hitArea.c_str(), [this](ActorDesc* actor, const char* name) { return onDayTap(actor, name); },
+                0);
         }
         m_screenActor = addHeldActor(screen);
     }
@@ -91,7 +93,8 @@ bool SelectorLevel::init() {
         m_soundOnButton = findButton(kSoundOnButton);
         m_soundOffButton = findButton(kSoundOffButton);
         for (eng::ui::Button* button : {m_soundOnButton, m_soundOffButton}) {
-            if (button != nullptr) button->addClickEventListener([this](eng::Ref* sender) { onSoundTapped(sender); });
+            if (button != nullptr)
+                button->addClickEventListener([this](eng::Ref* sender) { onSoundTapped(sender); });
         }
     }
     updateSoundButtons();
@@ -107,7 +110,8 @@ bool SelectorLevel::loadSkeletonWithAnimation(ActorDesc* actor, const std::strin
     eng::skel::SkeletonAnimation* skeleton = actor->m_skeleton;
     if (skeleton == nullptr || !skeleton->isLoaded()) return false;  // its loader has said why
     if (skeleton->findAnimation(animation) != nullptr) return true;
-    eng::engineLog("selector: skeleton \"%s\" has no animation \"%s\"", actor->m_name.c_str(), animation.c_str());
+    eng::engineLog("selector: skeleton \"%s\" has no animation \"%s\"", actor->m_name.c_str(),
+                   animation.c_str());
     return false;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Node.h"
 #include "Classes/UI/CaptchaDelegate.h"
+#include "engine/core/Node.h"
 
 namespace eng::ui {
 class Button;

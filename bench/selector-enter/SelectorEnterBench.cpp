@@ -37,7 +37,9 @@ struct SelectorFiles {
     std::vector<std::string> pictures;  // read and decoded
 };
 
-std::string resolve(const std::string& name) { return eng::FileUtils::getInstance()->fullPathForFilename(name); }
+std::string resolve(const std::string& name) {
+    return eng::FileUtils::getInstance()->fullPathForFilename(name);
+}
 
 SelectorFiles listFiles() {
     SelectorFiles files;
@@ -47,7 +49,8 @@ SelectorFiles listFiles() {
     const std::string scene = fileUtils.getDataFromFile("sc-00-selector.csb");
     const std::regex picture(R"re("file"\s*:\s*"([^"]+)")re");
     std::set<std::string> seen;
-    for (auto it = std::sregex_iterator(scene.begin(), scene.end(), picture); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(scene.begin(), scene.end(), picture); it != std::sregex_iterator();
+         ++it) {
         if (seen.insert((*it)[1]).second) files.pictures.push_back(resolve((*it)[1]));
     }
     const std::regex page(R"(^page\s+(\S+))");
@@ -58,7 +61,8 @@ SelectorFiles listFiles() {
         files.read.push_back(atlas);
         const std::string text = fileUtils.getDataFromFile(atlas);
         const std::regex line(R"([^\n]+)");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator();
+             ++it) {
             const std::string row = (*it)[0];
             std::smatch match;
             if (std::regex_search(row, match, page))
@@ -74,7 +78,8 @@ int main() {
     ::setenv("TOVO_AUDIO", "null", 0);
     eng::LogCapture quiet;
     const fs::path pack = TOVO_PACK_DIR;
-    const bool overPack = fs::exists(pack / "res/spine/00-screen.json") && fs::exists(pack / "res/sc-00-selector.csb");
+    const bool overPack =
+        fs::exists(pack / "res/spine/00-screen.json") && fs::exists(pack / "res/sc-00-selector.csb");
     eng::FileUtils* fileUtils = eng::FileUtils::getInstance();
     if (overPack) {
         for (const char* sub : {"res/generic", "res/music", "res/sound", "res/txtres", "res", ""})
@@ -141,7 +146,8 @@ int main() {
     });
     std::fprintf(stderr, "bench-selector-enter: scene file alone %.2f ms, skeletons alone %.2f ms\n",
                  sceneAlone * 1e3, skeletonsAlone * 1e3);
-    std::fprintf(stderr, "bench-selector-enter: %zu files read, %zu pictures decoded: %.2f ms; factory %.2f ms\n",
+    std::fprintf(stderr,
+                 "bench-selector-enter: %zu files read, %zu pictures decoded: %.2f ms; factory %.2f ms\n",
                  files.read.size(), files.pictures.size(), baseline * 1e3, build * 1e3);
     tovo::bench::printFigure("selector-enter", build / baseline, "x reading and decoding alone", "<=", 1.5);
     return 0;

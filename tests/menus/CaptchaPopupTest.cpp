@@ -133,7 +133,8 @@ TEST_F(GateTest, EveryDrawKeepsTheRulesAndTheRightButtonMovesEvenly) {
     EXPECT_EQ(wrongForSumTwo, (std::set<int>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(wrongForSumTen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     for (int count : rightAt) {
-        EXPECT_NEAR(count, kDraws / 4, kDraws / 4 / 8) << "each position carries the right answer about as often";
+        EXPECT_NEAR(count, kDraws / 4, kDraws / 4 / 8)
+            << "each position carries the right answer about as often";
     }
 }
 
@@ -163,10 +164,18 @@ TEST_F(GateTest, AnAnswerTellsTheDelegateOnceWhileOnStageThenCloses) {
 
         eng::Vec2 at;
         switch (c.target) {
-            case Right: at = centreOf(buttonTagged(popup, 1)); break;
-            case Wrong: at = centreOf(buttonTagged(popup, 0)); break;
-            case Background: at = eng::Vec2(320, 100); break;
-            case BackgroundCorner: at = eng::Vec2(5, 1130); break;
+            case Right:
+                at = centreOf(buttonTagged(popup, 1));
+                break;
+            case Wrong:
+                at = centreOf(buttonTagged(popup, 0));
+                break;
+            case Background:
+                at = eng::Vec2(320, 100);
+                break;
+            case BackgroundCorner:
+                at = eng::Vec2(5, 1130);
+                break;
         }
         tap(at);
 
@@ -199,8 +208,8 @@ TEST_F(GateTest, ThePanelPopsInOverThreeQuarticSteps) {
         float low, high;
     };
     // 0.09 s hidden, 0.15 s out to 1.1 (quartic ease-out: most of the way early), 0.06 s back to 1.
-    const Sample samples[] = {
-        {0.05, 0.f, 0.f}, {0.085, 0.f, 0.f}, {0.15, 0.9f, 1.1f}, {0.24, 1.09f, 1.1f}, {0.27, 1.f, 1.1f}, {0.4, 1.f, 1.f}};
+    const Sample samples[] = {{0.05, 0.f, 0.f},    {0.085, 0.f, 0.f}, {0.15, 0.9f, 1.1f},
+                              {0.24, 1.09f, 1.1f}, {0.27, 1.f, 1.1f}, {0.4, 1.f, 1.f}};
     double now = 0.0;
     for (const Sample& s : samples) {
         runFor(s.at - now);
@@ -216,10 +225,8 @@ TEST_F(GateTest, AGateFileLackingANodeLogsItAndClosesItself) {
         const char* writtenAs;
     };
     const Case cases[] = {
-        {"captcha-popup-bkg", "captcha-popup-back"},
-        {"captcha-popup-panel", "captcha-popup-pane"},
-        {"eqautionLabel", "equationLabel"},
-        {"answer-btn-0", "answer-btn-zero"},
+        {"captcha-popup-bkg", "captcha-popup-back"}, {"captcha-popup-panel", "captcha-popup-pane"},
+        {"eqautionLabel", "equationLabel"},          {"answer-btn-0", "answer-btn-zero"},
         {"answer-btn-3", "answer-btn-three"},
     };
     for (const Case& c : cases) {
@@ -259,7 +266,8 @@ TEST_F(GateTest, SetFileRegistersTheReaderAndClearsTheDelegate) {
     popup->setFile("CaptchaPopup.csb");
     EXPECT_EQ(popup->m_delegate, nullptr);
     EXPECT_TRUE(eng::NodeReaderRegistry::isRegistered("CaptchaPopupNodeReader"));
-    EXPECT_EQ(eng::NodeReaderRegistry::readerFor("CaptchaPopupNodeReader"), CaptchaPopupReader::getInstance());
+    EXPECT_EQ(eng::NodeReaderRegistry::readerFor("CaptchaPopupNodeReader"),
+              CaptchaPopupReader::getInstance());
 }
 
 TEST(GateReader, OneInstanceUntilPurged) {
@@ -277,7 +285,8 @@ TEST(GateHelpers, IsElementExist) {
         int value;
         bool found;
     };
-    const Case cases[] = {{{}, 1, false}, {{3}, 3, true}, {{1, 2, 3}, 4, false}, {{5, 7, 9}, 9, true}, {{0}, 0, true}};
+    const Case cases[] = {
+        {{}, 1, false}, {{3}, 3, true}, {{1, 2, 3}, 4, false}, {{5, 7, 9}, 9, true}, {{0}, 0, true}};
     for (const Case& c : cases) EXPECT_EQ(isElementExist(c.values, c.value), c.found) << c.value;
 }
 

@@ -16,7 +16,7 @@ namespace tovo::test {
 
 namespace {
 
-constexpr const char* kDayLevels[] = {"sc-01-cat",   "sc-02-rabbit", "sc-03-fox", "sc-04-koala",
+constexpr const char* kDayLevels[] = {"sc-01-cat",   "sc-02-rabbit", "sc-03-fox",  "sc-04-koala",
                                       "sc-05-panda", "sc-06-dog",    "sc-07-tiger"};
 
 // Registers once per process: the registry lives as long as the process.
@@ -58,7 +58,9 @@ void LevelsTest::TearDown() {
     MenusTest::TearDown();
 }
 
-void LevelsTest::useLanguage(const std::string& code) { LocaManager::getInstance()->setLangCode(code, ""); }
+void LevelsTest::useLanguage(const std::string& code) {
+    LocaManager::getInstance()->setLangCode(code, "");
+}
 
 eng::Node* LevelsTest::enterLevel(const std::string& name) {
     eng::Node* level = LevelMgr::getInstance()->changeLevel(name);
@@ -78,7 +80,9 @@ ScAbout* LevelsTest::enterAbout() {
     return level;
 }
 
-eng::Node* LevelsTest::currentLevel() { return LevelMgr::getInstance()->m_currentLevel; }
+eng::Node* LevelsTest::currentLevel() {
+    return LevelMgr::getInstance()->m_currentLevel;
+}
 
 void LevelsTest::pressAndRelease(eng::EventKeyboard::KeyCode code) {
     eng::EventDispatcher* events = eng::Director::getInstance()->getEventDispatcher();

@@ -23,7 +23,9 @@ std::string shortTone(double frequency) {
 
 }  // namespace
 
-std::string MenusTest::fixtureDir() { return (sourceDir() / "tests/menus/fixtures").string(); }
+std::string MenusTest::fixtureDir() {
+    return (sourceDir() / "tests/menus/fixtures").string();
+}
 
 void MenusTest::SetUp() {
     UiTest::SetUp();
@@ -48,7 +50,9 @@ void MenusTest::TearDown() {
     UiTest::TearDown();
 }
 
-void MenusTest::runFor(double seconds) { eng::Director::getInstance()->runFor(seconds); }
+void MenusTest::runFor(double seconds) {
+    eng::Director::getInstance()->runFor(seconds);
+}
 
 eng::Vec2 MenusTest::centreOf(const eng::Node* node) {
     const eng::Size& size = node->getContentSize();

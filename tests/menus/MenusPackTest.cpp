@@ -105,7 +105,7 @@ TEST_F(MenusOverPack, TheAboutSceneShowsItsTextsAndClosesToTheSelector) {
 
 TEST_F(MenusOverPack, EachAnimalOfThePictureStartsItsDay) {
     if (!hasPack("res/spine/00-screen.json")) GTEST_SKIP() << "the pack has no selector picture yet";
-    const char* const levels[] = {"sc-01-cat",   "sc-02-rabbit", "sc-03-fox", "sc-04-koala",
+    const char* const levels[] = {"sc-01-cat",   "sc-02-rabbit", "sc-03-fox",  "sc-04-koala",
                                   "sc-05-panda", "sc-06-dog",    "sc-07-tiger"};
     for (const char* language : {"ru", "en"}) {
         useLanguage(language);

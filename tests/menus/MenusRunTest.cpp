@@ -26,12 +26,14 @@ protected:
         const std::string scriptFile = m_dir.write(name + ".txt", script);
         const std::string out = m_dir.file(name);
         const std::string command = "LP_NUM_THREADS=2 TOVO_URL_OPENER=none LSAN_OPTIONS=suppressions=" +
-                                    std::string(TOVO_LSAN_SUPPRESSIONS) + ":print_suppressions=0 " + TOVO_GAME_EXE +
-                                    " --headless --lang en --resources " + TOVO_PACK_DIR + " --data-dir " +
-                                    m_dir.file("data") + " --start sc-00-selector --out " + out + " --script " +
-                                    scriptFile + " > " + m_dir.file(name + ".log") + " 2>&1";
+                                    std::string(TOVO_LSAN_SUPPRESSIONS) + ":print_suppressions=0 " +
+                                    TOVO_GAME_EXE + " --headless --lang en --resources " + TOVO_PACK_DIR +
+                                    " --data-dir " + m_dir.file("data") + " --start sc-00-selector --out " +
+                                    out + " --script " + scriptFile + " > " + m_dir.file(name + ".log") +
+                                    " 2>&1";
         const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tovo::test::TempDir::read(m_dir.file(name + ".log"));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << tovo::test::TempDir::read(m_dir.file(name + ".log"));
         return tovo::test::TempDir::read(out + "/trace.jsonl");
     }
 
@@ -43,7 +45,8 @@ protected:
             size_t end = trace.find('\n', begin);
             if (end == std::string::npos) end = trace.size();
             const std::string line = trace.substr(begin, end - begin);
-            if (line.find("\"kind\":\"" + kind + "\"") != std::string::npos && line.find(text) != std::string::npos)
+            if (line.find("\"kind\":\"" + kind + "\"") != std::string::npos &&
+                line.find(text) != std::string::npos)
                 found.push_back(line);
             begin = end + 1;
         }
@@ -77,9 +80,11 @@ TEST_F(MenusRun, OnlyARightAnswerOpensAboutAndTheBackKeyReturns) {
                                   "at 5 quit\n");
     Strings levels;
     for (const std::string& line : lines(trace, "level.change")) {
-        if (line.find("sc-bootscreen") == std::string::npos) levels.push_back(line.substr(line.find("\"name\"")));
+        if (line.find("sc-bootscreen") == std::string::npos)
+            levels.push_back(line.substr(line.find("\"name\"")));
     }
-    EXPECT_EQ(levels, (Strings{R"("name":"sc-00-selector"})", R"("name":"sc-about"})", R"("name":"sc-00-selector"})"}));
+    EXPECT_EQ(levels, (Strings{R"("name":"sc-00-selector"})", R"("name":"sc-about"})",
+                               R"("name":"sc-00-selector"})"}));
     EXPECT_EQ(lines(trace, "sound.play", "fx-button").size(), 2u) << "both answers give the press feedback";
     EXPECT_EQ(lines(trace, "url.open").size(), 1u) << "the rate button works once per visit";
     EXPECT_TRUE(lines(trace, "input.miss").empty()) << trace;

@@ -22,7 +22,9 @@ using Strings = std::vector<std::string>;
 
 class AboutTest : public LevelsTest {
 protected:
-    static eng::ui::Button* button(const std::string& name) { return dynamic_cast<eng::ui::Button*>(find(name)); }
+    static eng::ui::Button* button(const std::string& name) {
+        return dynamic_cast<eng::ui::Button*>(find(name));
+    }
     static std::string labelText(const std::string& name) {
         auto* label = dynamic_cast<eng::ui::Text*>(find(name));
         return label != nullptr ? label->getString() : "<no label " + name + ">";
@@ -35,13 +37,20 @@ TEST_F(AboutTest, EveryLabelReadsInTheLanguageOfTheDevice) {
         const char* key;
     };
     const Label labels[] = {
-        {"other-apps-label", "KEY_OTHER_APPS"},         {"concept-label", "KEY_PROJECT_MOTHER"},
-        {"illustration-label", "KEY_ILLUSTRATIONS"},    {"programming-label", "KEY_DEVELOPER"},
-        {"animation-label", "KEY_ANIMATOR"},            {"music-label", "KEY_COMPOSER"},
-        {"reader-label", "KEY_FITNESS"},                {"rate-label", "KEY_RATE_APP"},
-        {"concept-name-label", "KEY_NAME_PROJECT_MOTHER"}, {"illustration-name-label", "KEY_NAME_ILLUSTRATIONS"},
-        {"programming-name-label", "KEY_NAME_DEVELOPER"},  {"animation-name-label", "KEY_NAME_ANIMATOR"},
-        {"music-name-label", "KEY_NAME_COMPOSER"},        {"reader-name-label", "KEY_NAME_FITNESS"},
+        {"other-apps-label", "KEY_OTHER_APPS"},
+        {"concept-label", "KEY_PROJECT_MOTHER"},
+        {"illustration-label", "KEY_ILLUSTRATIONS"},
+        {"programming-label", "KEY_DEVELOPER"},
+        {"animation-label", "KEY_ANIMATOR"},
+        {"music-label", "KEY_COMPOSER"},
+        {"reader-label", "KEY_FITNESS"},
+        {"rate-label", "KEY_RATE_APP"},
+        {"concept-name-label", "KEY_NAME_PROJECT_MOTHER"},
+        {"illustration-name-label", "KEY_NAME_ILLUSTRATIONS"},
+        {"programming-name-label", "KEY_NAME_DEVELOPER"},
+        {"animation-name-label", "KEY_NAME_ANIMATOR"},
+        {"music-name-label", "KEY_NAME_COMPOSER"},
+        {"reader-name-label", "KEY_NAME_FITNESS"},
     };
     struct Case {
         const char* language;
@@ -59,7 +68,8 @@ TEST_F(AboutTest, EveryLabelReadsInTheLanguageOfTheDevice) {
         EXPECT_EQ(labelText("music-label"), c.composer);
         const std::string tableLanguage = std::string(c.language) == "ru" ? "ru" : "en";
         for (const Label& label : labels) {
-            const std::string& expected = LocaManager::getInstance()->getValue(label.key, tableLanguage.c_str());
+            const std::string& expected =
+                LocaManager::getInstance()->getValue(label.key, tableLanguage.c_str());
             EXPECT_NE(expected, "NO LOCA") << label.key;
             EXPECT_EQ(labelText(label.name), expected) << label.name;
         }

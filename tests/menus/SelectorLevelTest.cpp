@@ -155,7 +155,8 @@ TEST_F(SelectorTest, TheGateAtTheCentreLeadsToAboutOnlyOnARightAnswer) {
         const char* name;
         Answer answer;
     };
-    const Case cases[] = {{"right", Answer::Right}, {"wrong", Answer::Wrong}, {"background", Answer::Background}};
+    const Case cases[] = {
+        {"right", Answer::Right}, {"wrong", Answer::Wrong}, {"background", Answer::Background}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SelectorLevel* selector = enterSelector();
@@ -165,7 +166,8 @@ TEST_F(SelectorTest, TheGateAtTheCentreLeadsToAboutOnlyOnARightAnswer) {
         EXPECT_EQ(gate->m_delegate, static_cast<CaptchaDelegate*>(selector));
         EXPECT_EQ(soundsPlayed("other/click"), 0u) << "the About button itself does not click";
 
-        tap(c.answer == Answer::Background ? eng::Vec2(600, 60) : centreOf(answer(gate, c.answer == Answer::Right)));
+        tap(c.answer == Answer::Background ? eng::Vec2(600, 60)
+                                           : centreOf(answer(gate, c.answer == Answer::Right)));
         EXPECT_EQ(soundsPlayed("fx-button"), c.answer == Answer::Background ? 0u : 1u);
         if (c.answer == Answer::Right) {
             EXPECT_EQ(soundsPlayed("other/click"), 1u);
@@ -176,7 +178,8 @@ TEST_F(SelectorTest, TheGateAtTheCentreLeadsToAboutOnlyOnARightAnswer) {
         }
         // The gate has gone and the selector is as it was: a day tap still starts its day.
         EXPECT_TRUE(levelChanges().empty());
-        for (eng::Node* child : selector->getChildren()) EXPECT_EQ(dynamic_cast<CaptchaPopup*>(child), nullptr);
+        for (eng::Node* child : selector->getChildren())
+            EXPECT_EQ(dynamic_cast<CaptchaPopup*>(child), nullptr);
         tap(kDayCentres[3]);
         EXPECT_EQ(levelChanges(), Strings{"sc-04-koala"});
     }
@@ -211,7 +214,8 @@ TEST_F(SelectorTest, EnteringPlaysTheStartJingleOnce) {
 TEST_F(SelectorTest, TheBackKeyEndsTheApplication) {
     enterSelector();
     EXPECT_FALSE(eng::Director::getInstance()->isEnded());
-    eng::Director::getInstance()->getEventDispatcher()->dispatchKeyEvent(eng::EventKeyboard::KeyCode::KEY_BACK, true);
+    eng::Director::getInstance()->getEventDispatcher()->dispatchKeyEvent(
+        eng::EventKeyboard::KeyCode::KEY_BACK, true);
     EXPECT_FALSE(eng::Director::getInstance()->isEnded()) << "pressing alone does nothing";
     pressAndRelease(eng::EventKeyboard::KeyCode::KEY_BACK);
     EXPECT_TRUE(eng::Director::getInstance()->isEnded());
@@ -223,16 +227,20 @@ TEST_F(SelectorTest, AFaultyFileOrSkeletonIsLoggedOnceAndTheRestWorks) {
         const char* file;
         const char* from;
         const char* to;
-        const char* logged;     // the log line names this
+        const char* logged;  // the log line names this
         bool daysWork;
     };
     const Case cases[] = {
         {"no About button", "sc-00-selector.csb", "\"sc-001-about\"", "\"about\"", "sc-001-about", true},
-        {"no sound-on button", "sc-00-selector.csb", "\"sc-001-sound-on\"", "\"on\"", "sc-001-sound-on", true},
-        {"no sound-off button", "sc-00-selector.csb", "\"sc-001-sound-off\"", "\"off\"", "sc-001-sound-off", true},
+        {"no sound-on button", "sc-00-selector.csb", "\"sc-001-sound-on\"", "\"on\"", "sc-001-sound-on",
+         true},
+        {"no sound-off button", "sc-00-selector.csb", "\"sc-001-sound-off\"", "\"off\"", "sc-001-sound-off",
+         true},
         {"no spine-node", "sc-00-selector.csb", "\"spine-node\"", "\"animals\"", "spine-node", false},
-        {"no English animation", "spine/00-screen.json", "\"active-eng\"", "\"active-en\"", "active-eng", true},
-        {"a picture that does not load", "spine/00-screen.json", "\"format\"", "\"formats\"", "00-screen", false},
+        {"no English animation", "spine/00-screen.json", "\"active-eng\"", "\"active-en\"", "active-eng",
+         true},
+        {"a picture that does not load", "spine/00-screen.json", "\"format\"", "\"formats\"", "00-screen",
+         false},
         {"a tiger without its animation", "spine/tiger.json", "\"active\"", "\"wave\"", "active", true},
     };
     for (const Case& c : cases) {
@@ -267,12 +275,13 @@ TEST(SelectorPreload, TheListHoldsEveryVoiceLineOfTheWeekInByteOrder) {
         else
             ++perPrefix[std::string(name, dash)];
     }
-    EXPECT_EQ(perPrefix, (std::map<std::string, int>{
-                             {"ch", 32}, {"p", 33}, {"pt", 36}, {"sr", 36}, {"su", 30}, {"vo", 29}, {"vt", 34}}));
+    EXPECT_EQ(perPrefix,
+              (std::map<std::string, int>{
+                  {"ch", 32}, {"p", 33}, {"pt", 36}, {"sr", 36}, {"su", 30}, {"vo", 29}, {"vt", 34}}));
     EXPECT_EQ(unprefixed, (Strings{"finish", "other", "sounds.list", "startgame"}));
     // Spot checks of the ranges: the cue lines of an exercise and the random lines of a day.
-    for (const char* name : {"ch-12-4", "ch-14-6", "p-13-4", "p-o-13", "pt-12-6", "pt-o-15", "sr-o-14", "su-13-6",
-                             "vo-11-6", "vt-14-4", "vt-o-12", "su-o-9", "vo-o-1"}) {
+    for (const char* name : {"ch-12-4", "ch-14-6", "p-13-4", "p-o-13", "pt-12-6", "pt-o-15", "sr-o-14",
+                             "su-13-6", "vo-11-6", "vt-14-4", "vt-o-12", "su-o-9", "vo-o-1"}) {
         EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), name)) << name;
     }
     for (const char* name : {"ch-11", "su-o-10", "vo-o-10", "p-15", "pt-11"}) {
