@@ -34,7 +34,11 @@ public:
         char buffer[16] = {};
         const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
         close(fds[0]);
-        if (n > 0) m_display = ":" + std::string(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+        if (n > 0) {
+            // Appended, not concatenated: GCC 12 warns falsely about a temporary's overlap at -O3.
+            m_display.assign(1, ':');
+            m_display.append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+        }
     }
     ~XServer() {
         if (m_pid <= 0) return;
