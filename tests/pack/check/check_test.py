@@ -16,10 +16,17 @@ import unittest
 CHECK = PACK = None
 
 
+def link_or_copy(src, dst):
+    try:
+        os.link(src, dst)
+    except OSError:  # another file system
+        shutil.copy2(src, dst)
+
+
 def link_copy(src, dst):
     # Hard links keep the copy cheap; every fault below replaces a file (remove, then write), so the
     # generated pack itself is never written through a link.
-    shutil.copytree(src, dst, copy_function=os.link, ignore=shutil.ignore_patterns(".lock", ".staging"))
+    shutil.copytree(src, dst, copy_function=link_or_copy, ignore=shutil.ignore_patterns(".lock", ".staging"))
 
 
 def replace(path, text):
