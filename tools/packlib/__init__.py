@@ -49,15 +49,18 @@ def fail(path, what):
 
 def hash_inputs(files=(), texts=()):
     """A hex digest of the contents (and names) of `files` and of the strings in `texts`."""
-    h = hashlib.sha256()
-    for f in sorted(str(p) for p in files):
-        h.update(os.path.basename(f).encode() + b"\0")
+    # Files are taken by name and content, in an order that does not depend on where the tree stands, so
+    # that every checkout and every copy of the sources gives the same key.
+    entries = []
+    for f in files:
         try:
             with open(f, "rb") as src:
-                h.update(src.read())
+                entries.append((os.path.basename(str(f)), hashlib.sha256(src.read()).hexdigest()))
         except OSError as e:
             fail(f, f"cannot be read ({e.strerror})")
-        h.update(b"\0")
+    h = hashlib.sha256()
+    for name, digest in sorted(entries):
+        h.update(name.encode() + b"\0" + digest.encode() + b"\0")
     for t in texts:
         h.update(str(t).encode() + b"\0")
     return h.hexdigest()
