@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -248,12 +249,22 @@ size_t DownloadTask::HeaderLine(char* data, size_t size, size_t count, void* tas
     if (line.substr(0, 5) == "HTTP/") {
         self->m_unsatisfiedRangeTotal = -1;  // a new answer (after an interim one)
     } else if (line.size() > kField.size() && strncasecmp(data, kField.data(), kField.size()) == 0) {
-        // "Content-Range: bytes */TOTAL", the form of a refused range.
-        unsigned long long total = 0;
-        char star = 0;
-        if (std::sscanf(std::string(line.substr(kField.size())).c_str(), " bytes %c/%llu", &star, &total) == 2 &&
-            star == '*' && total <= static_cast<unsigned long long>(INT64_MAX)) {
-            self->m_unsatisfiedRangeTotal = static_cast<int64_t>(total);
+        // "Content-Range: bytes */TOTAL", the form of a refused range. Parsed in place: nothing here may
+        // allocate or throw.
+        std::string_view rest = line.substr(kField.size());
+        const auto skipBlanks = [&rest] {
+            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        };
+        skipBlanks();
+        constexpr std::string_view kUnit = "bytes";
+        if (rest.size() > kUnit.size() && strncasecmp(rest.data(), kUnit.data(), kUnit.size()) == 0) {
+            rest.remove_prefix(kUnit.size());
+            skipBlanks();
+            int64_t total = -1;
+            if (rest.substr(0, 2) == "*/" &&
+                std::from_chars(rest.data() + 2, rest.data() + rest.size(), total).ec == std::errc()) {
+                self->m_unsatisfiedRangeTotal = total;
+            }
         }
     }
     return bytes;
