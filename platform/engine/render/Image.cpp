@@ -126,10 +126,16 @@ Image decodeJPEG(std::string_view bytes, const std::string& name) {
 void Image::premultiplyAlpha() {
     if (premultiplied) return;
     premultiplied = true;
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        const unsigned a = pixels[i + 3];
-        if (a == 255) continue;
-        for (size_t c = 0; c < 3; ++c) pixels[i + c] = static_cast<uint8_t>((pixels[i + c] * a + 127) / 255);
+    // x * a / 255 rounded to the nearest, without a division and without branches, so that the loop
+    // vectorises: a full-screen picture is a few million pixels.
+    uint8_t* p = pixels.data();
+    const size_t count = pixels.size() / 4;
+    for (size_t i = 0; i < count; ++i, p += 4) {
+        const unsigned a = p[3];
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned t = p[c] * a + 128;
+            p[c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);
+        }
     }
 }
 

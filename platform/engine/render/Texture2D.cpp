@@ -21,7 +21,7 @@ Size pointsFor(int width, int height) {
 
 }  // namespace
 
-Texture2D* Texture2D::createWithImage(const Image& image, const std::string& name) {
+Texture2D* Texture2D::createWithImage(Image image, const std::string& name) {
     if (image.empty() || image.width > kMaxDimension || image.height > kMaxDimension ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
         engineLog("Texture2D: no usable picture to make a texture of %s", name.c_str());
@@ -32,15 +32,8 @@ Texture2D* Texture2D::createWithImage(const Image& image, const std::string& nam
     texture->m_pixelsWide = image.width;
     texture->m_pixelsHigh = image.height;
     texture->m_contentSize = pointsFor(image.width, image.height);
-    texture->m_pending = image.pixels;
-    if (image.hasAlpha && !image.premultiplied) {
-        Image premultiplied;
-        premultiplied.width = image.width;
-        premultiplied.height = image.height;
-        premultiplied.pixels = std::move(texture->m_pending);
-        premultiplied.premultiplyAlpha();
-        texture->m_pending = std::move(premultiplied.pixels);
-    }
+    if (image.hasAlpha) image.premultiplyAlpha();
+    texture->m_pending = std::move(image.pixels);
     texture->autorelease();
     return texture;
 }

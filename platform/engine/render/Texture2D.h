@@ -14,10 +14,11 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
-    // A texture of `image`, premultiplied unless it is opaque or already premultiplied; the pixels go to
+    // A texture of `image` (its pixels are taken over: pass it moved to spare a copy), premultiplied
+    // unless it is opaque or already premultiplied; the pixels go to
     // GL on the first prepare(). Null with one log line when the picture is empty or larger than
     // 16384 pixels a side. Autoreleased. Main thread; needs no GL context.
-    static Texture2D* createWithImage(const Image& image, const std::string& name = {});
+    static Texture2D* createWithImage(Image image, const std::string& name = {});
     // A blank RGBA texture of the given pixel size (render targets), or null with one log line.
     // Autoreleased. Main thread, GL context current.
     static Texture2D* createBlank(int pixelWidth, int pixelHeight);
