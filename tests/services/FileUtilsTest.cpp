@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
 #include "support/TempDir.h"
@@ -61,6 +63,17 @@ TEST_F(FileUtilsTest, AbsolutePathsAndBinaryContent) {
     const std::string path = dir.write("bin/x.bin", bytes);
     EXPECT_EQ(fu->getDataFromFile(path), bytes);
     EXPECT_EQ(fu->fullPathForFilename(path), path);
+}
+
+TEST_F(FileUtilsTest, AFullPathFromARelativeRootCanBeReadBack) {
+    // Callers look a name up and then read the full path they were given.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path().parent_path());
+    fu->setResourceRoot(dir.path().filename().string());
+    fu->addSearchPath("res");
+    const std::string full = fu->fullPathForFilename("a.txt");
+    EXPECT_EQ(fu->getDataFromFile(full), "root-res-a") << full;
+    std::filesystem::current_path(cwd);
 }
 
 }  // namespace

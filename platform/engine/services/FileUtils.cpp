@@ -30,6 +30,15 @@ std::string withTrailingSlash(std::string path) {
     return path;
 }
 
+// The root as an absolute path, so that a full path this class answers can be handed back to it (a
+// relative root would be put in front of it a second time).
+std::string absoluteRoot(const std::string& root) {
+    if (root.empty()) return root;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(root, ec);
+    return ec ? root : absolute.lexically_normal().string();
+}
+
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
@@ -39,7 +48,7 @@ FileUtils* FileUtils::getInstance() {
 
 // The resource root itself comes first, so names such as "res/sounds/x.ogg" resolve from it.
 FileUtils::FileUtils() : m_searchPaths{""} {
-    if (const char* root = std::getenv("TOVO_RESOURCE_ROOT")) m_resourceRoot = root;
+    if (const char* root = std::getenv("TOVO_RESOURCE_ROOT")) m_resourceRoot = absoluteRoot(root);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -51,7 +60,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { m_searchPaths = paths; }
 
-void FileUtils::setResourceRoot(const std::string& root) { m_resourceRoot = root; }
+void FileUtils::setResourceRoot(const std::string& root) { m_resourceRoot = absoluteRoot(root); }
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return {};

@@ -15,7 +15,8 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
     void setSearchPaths(const std::vector<std::string>& paths);
     const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
-    // Directory that relative search paths start from (default: the working directory).
+    // Directory that relative search paths start from (default: the working directory); kept as an
+    // absolute path, so that the full paths answered below can be passed back in.
     void setResourceRoot(const std::string& root);
     const std::string& getResourceRoot() const { return m_resourceRoot; }
 
