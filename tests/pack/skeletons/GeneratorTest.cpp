@@ -71,6 +71,22 @@ TEST_F(SkeletonGenerator, RebuildsOnlyWhatAChangedSourceFeeds) {
     EXPECT_FALSE(fs::exists(pack() / ".staging" / "skeletons")) << "staging left behind";
 }
 
+TEST_F(SkeletonGenerator, TwoBuildsAtOnceTakeTurnsOnTheSamePack) {
+    fs::remove_all(pack());
+    const std::string cmd = "/usr/bin/python3 " + (tovo::test::sourceDir() / "tools/skeletons/build.py").string() +
+                            " --pack " + pack().string() + " --resources " + res().string();
+    const std::string both = cmd + " >" + m_dir.file("a") + " 2>&1 & a=$!; " + cmd + " >" + m_dir.file("b") +
+                             " 2>&1 & b=$!; wait $a && wait $b";
+    ASSERT_EQ(std::system(("bash -c '" + both + "'").c_str()), 0)
+        << TempDir::read(m_dir.file("a")) << TempDir::read(m_dir.file("b"));
+    const std::string a = TempDir::read(m_dir.file("a")), b = TempDir::read(m_dir.file("b"));
+    // One built everything; the other waited for the lock and found it all current.
+    EXPECT_TRUE((a.find("11 of 11") != std::string::npos && b.find("0 of 11") != std::string::npos) ||
+                (b.find("11 of 11") != std::string::npos && a.find("0 of 11") != std::string::npos))
+        << a << b;
+    EXPECT_NE(spine("01-cat.json").find("\"cat-00-idle\""), std::string::npos);
+}
+
 TEST_F(SkeletonGenerator, BadSourceStopsWithOneLineAndKeepsThePreviousPack) {
     const struct {
         const char* what;
