@@ -3,12 +3,12 @@
 
 #include <simdjson.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 namespace tovo::scenario {
 
@@ -66,7 +66,8 @@ Trace Trace::parse(const std::string& text) {
     return trace;
 }
 
-std::vector<TraceEvent> Trace::all(const std::string& kind, const std::string& key, const std::string& value) const {
+std::vector<TraceEvent> Trace::all(const std::string& kind, const std::string& key,
+                                   const std::string& value) const {
     std::vector<TraceEvent> out;
     for (const TraceEvent& e : m_events) {
         if (e.kind == kind && (key.empty() || e.get(key) == value)) out.push_back(e);
@@ -88,21 +89,40 @@ std::vector<std::string> Trace::levels() const {
     return names;
 }
 
+std::vector<double> Trace::times(const std::string& kind, const std::string& key,
+                                 const std::string& value) const {
+    std::vector<double> out;
+    for (const TraceEvent& e : all(kind, key, value)) out.push_back(e.t);
+    return out;
+}
+
+std::vector<TraceEvent> Trace::between(double from, double to, const std::string& kind) const {
+    std::vector<TraceEvent> out;
+    for (const TraceEvent& e : m_events) {
+        if (e.kind == kind && e.t >= from && e.t < to) out.push_back(e);
+    }
+    return out;
+}
+
 std::string packDir() {
     const char* dir = std::getenv("TOVO_PACK_DIR");
     std::string path = dir != nullptr && *dir != '\0' ? dir : TOVO_PACK_DIR_DEFAULT;
     return std::filesystem::is_directory(path + "/res") ? path : std::string();
 }
 
-GameRun::GameRun() { std::filesystem::create_directories(m_dir.path() / "data"); }
+GameRun::GameRun() {
+    std::filesystem::create_directories(m_dir.path() / "data");
+}
 
 std::vector<std::string> GameRun::commandLine(const RunOptions& options) {
     ++m_runs;
     const std::string out = m_dir.file("out");
     std::filesystem::remove_all(out);
     const std::string script = m_dir.write("script-" + std::to_string(m_runs) + ".txt", options.script);
-    std::vector<std::string> argv = {TOVO_GAME_EXE, "--resources", packDir(), "--data-dir", m_dir.file("data"),
-                                     "--out", out, "--script", script};
+    std::vector<std::string> argv = {
+        TOVO_GAME_EXE, "--resources",      options.resources.empty() ? packDir() : options.resources,
+        "--data-dir",  m_dir.file("data"), "--out",
+        out,           "--script",         script};
     if (options.seconds > 0) {
         argv.push_back("--seconds");
         argv.push_back(std::to_string(options.seconds));
@@ -112,11 +132,12 @@ std::vector<std::string> GameRun::commandLine(const RunOptions& options) {
 }
 
 std::vector<std::string> GameRun::environment(const RunOptions& options) const {
-    std::vector<std::string> env = {"LP_NUM_THREADS=1", "TOVO_HEADLESS=1",
-                                    "LSAN_OPTIONS=suppressions=" + std::string(TOVO_LSAN_SUPPRESSIONS) +
-                                        ":print_suppressions=0"};
+    std::vector<std::string> env = {
+        "LP_NUM_THREADS=1", "TOVO_HEADLESS=1",
+        "LSAN_OPTIONS=suppressions=" + std::string(TOVO_LSAN_SUPPRESSIONS) + ":print_suppressions=0"};
     std::istringstream words(options.environment);
     for (std::string word; words >> word;) env.push_back(word);
+    env.insert(env.end(), options.variables.begin(), options.variables.end());
     return env;
 }
 

@@ -37,6 +37,11 @@ public:
                                     const std::string& value = {}) const;
     // The names of the levels changed to, in order.
     std::vector<std::string> levels() const;
+    // The clock of each event of `kind` (with `key` equal to `value` if given), in time order.
+    std::vector<double> times(const std::string& kind, const std::string& key = {},
+                              const std::string& value = {}) const;
+    // Events of `kind` from `from` (inclusive) to `to` (exclusive).
+    std::vector<TraceEvent> between(double from, double to, const std::string& kind) const;
 
 private:
     std::vector<TraceEvent> m_events;
@@ -44,10 +49,12 @@ private:
 };
 
 struct RunOptions {
-    std::string script;                 // the session's commands, one per line
-    std::vector<std::string> arguments; // more options for the game (e.g. "--lang", "en")
-    std::string environment;            // "NAME=value ..." put before the command (TZ, libfaketime)
-    double seconds = 0.0;               // --seconds when above 0
+    std::string script;                  // the session's commands, one per line
+    std::vector<std::string> arguments;  // more options for the game (e.g. "--lang", "en")
+    std::string environment;             // "NAME=value ..." put before the command (TZ, libfaketime)
+    double seconds = 0.0;                // --seconds when above 0
+    std::vector<std::string> variables;  // whole "NAME=value" entries (values may hold blanks)
+    std::string resources;               // pack root for --resources; empty: packDir()
 };
 
 struct RunResult {
