@@ -1,5 +1,6 @@
 // Preview sheets of the pack's skeletons: every animation as a strip of frames evenly spread over one
-// loop, drawn by our own renderer on a headless view (Mesa's software GL), one PNG per skeleton.
+// loop, drawn by our own renderer on a headless view (Mesa's software GL), one PNG per skeleton. Under
+// each frame stand the events keyed until the next one (voice cues with their loop, "loop-end").
 //   tovo-preview --pack build/pack --out build/pack-preview [--frames 8] [NAME ...]
 // Without names every res/spine/*.json of the pack is drawn. Exit status 1 when a skeleton does not load.
 #include "engine/core/Director.h"
@@ -13,6 +14,7 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/window/SDLGLView.h"
 #include "engine/services/FileUtils.h"
+#include "engine/skeleton/Animation.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 #include <algorithm>
@@ -63,6 +65,7 @@ struct Cell {
     std::string anim;
     float time = 0.f;
     bool first = false;  // carries the animation's name
+    std::string note;    // the events keyed until the next frame ("loop-end", "p-13-1 @1", "random @4")
     int sheetColumn = 0;
     int sheetRow = 0;
 };
@@ -85,6 +88,13 @@ void drawCells(const std::string& name, const std::vector<Cell>& cells, float fi
         skel->setAnimation(0, c.anim, true);
         skel->update(c.time);
         scene->addChild(skel);
+        if (!c.note.empty()) {
+            auto* note = Label::createWithTTF(c.note, kDefaultFontFile, 10.f, Size(kCellW - 6.f, 0.f));
+            note->setTextColor(Color4B{150, 60, 40, 255});
+            note->setAnchorPoint(Vec2(0.f, 0.f));
+            note->setPosition(left + 3.f, bottom + 2.f);
+            scene->addChild(note);
+        }
         if (c.first) {
             auto* label = Label::createWithTTF(c.anim, kDefaultFontFile, 13.f);
             label->setTextColor(Color4B{40, 60, 90, 255});
@@ -106,6 +116,19 @@ void drawCells(const std::string& name, const std::vector<Cell>& cells, float fi
                 sheet.pixel(sx + x, sy + y)[3] = 255;
             }
     }
+}
+
+// The events an animation keys from `from` until `to` (and at `to` itself for the last frame): voice
+// cues with the loop they speak in, random-line cues with the loop count they wait for.
+std::string eventNote(const skel::Animation& anim, float from, float to, bool last) {
+    std::string note;
+    for (const skel::SkeletonEvent& e : anim.events) {
+        if (e.getTime() < from || e.getTime() > to || (e.getTime() == to && !last)) continue;
+        if (!note.empty()) note += ", ";
+        note += e.getName();
+        if (e.getName() != "loop-end") note += " @" + std::to_string(e.getIntValue());
+    }
+    return note;
 }
 
 bool previewSkeleton(const std::string& name, const Options& o) {
@@ -135,6 +158,7 @@ bool previewSkeleton(const std::string& name, const Options& o) {
             c.first = f == 0;
             c.sheetColumn = f;
             c.sheetRow = row;
+            c.note = eventNote(*anim, c.time, anim->getDuration() * float(f + 1) / float(o.frames), f + 1 == o.frames);
             cells.push_back(c);
         }
         ++row;

@@ -45,8 +45,9 @@ def _entry(spec, path, anim):
 
 def character_events(spec, step, path, anim):
     """Event keys of one programme animation: "loop-end" at the end of every loop, the voice cues named
-    after their lines (int = the loop of four in which the line is spoken, float 0), and random-line
-    cues (float 1, int = the loop count at which one is drawn) where no voice cue counts."""
+    after their lines (int = the loop of four in which the line is spoken, float 0) at the motion's first
+    cue time, so that a count keeps the beat, and random-line cues (float 1, int = the loop count at which
+    one is drawn) at its last cue time where no voice cue counts."""
     cue_specs = spec.get("cues", [])
     rest = spec.get("rest", False)
 
@@ -56,12 +57,12 @@ def character_events(spec, step, path, anim):
             line, loop = (cue, i % 4 + 1) if isinstance(cue, str) else (cue.get("line"), cue.get("loop"))
             if not isinstance(line, str) or not isinstance(loop, int) or not 1 <= loop <= 4:
                 raise PackError(path, f"{anim}.cues[{i}]: a line name, or {{\"line\", \"loop\": 1..4}}")
-            events.append({"time": round(cue_times[i % len(cue_times)], 4), "event": line,
+            events.append({"time": round(cue_times[0], 4), "event": line,
                            "int": loop, "float": 0})
         if not cue_specs and not rest:
             loops = sorted({max(1, round(s / duration)) for s in (0.35 * step, 0.65 * step)})
             for n in loops:
-                events.append({"time": round(cue_times[0], 4), "event": RANDOM_EVENT, "int": n, "float": 1})
+                events.append({"time": round(cue_times[-1], 4), "event": RANDOM_EVENT, "int": n, "float": 1})
         return events
     return make
 

@@ -13,8 +13,8 @@ Each key is [time, value...] with an optional last word for the easing of the se
 and ends at the duration with the same values, so that the loop is clean. "like" copies another bone's
 keys mirrored for the other side (angles and x negated; "mirror": false copies them as they are),
 "shift" delays the copy by that many seconds, wrapping round the loop. "once": true marks an animation
-played once (a logo, an entrance): its keys need not end where they began. "cues" are the times inside the
-loop where voice cues are spoken (the middle of the loop when absent).
+played once (a logo, an entrance): its keys need not end where they began. "cues" are times inside the
+loop: voice cues are spoken at the first, random lines at the last (the middle of the loop when absent).
 """
 
 import math
