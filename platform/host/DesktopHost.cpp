@@ -325,16 +325,26 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
         return 1;
     }
     traceView();
-    if (!options.startLevel.empty() && !hosted.start(options.startLevel)) {
-        std::fprintf(stderr, "tovosport: --start %s: no level of that name is registered\n",
-                     options.startLevel.c_str());
+    // Ends a run that cannot go on, tearing the app down in the usual order.
+    const auto stopEarly = [director](int status) {
         director->end();
         director->mainLoop();
         director->setOpenGLView(nullptr);
         SDL_Quit();
         trace::closeFile();
         java::stopVM();
-        return 2;
+        return status;
+    };
+    auto* sdlView = dynamic_cast<SDLGLView*>(director->getOpenGLView());
+    if (!headless && (sdlView == nullptr || sdlView->isHeadless())) {
+        // A real-time run without a window would never end.
+        std::fprintf(stderr, "tovosport: no window could be opened on this display; try --headless\n");
+        return stopEarly(2);
+    }
+    if (!options.startLevel.empty() && !hosted.start(options.startLevel)) {
+        std::fprintf(stderr, "tovosport: --start %s: no level of that name is registered\n",
+                     options.startLevel.c_str());
+        return stopEarly(2);
     }
     Lifecycle lifecycle(*app);
     wireWindowEvents(lifecycle);

@@ -25,7 +25,8 @@ struct HostedApp {
 // Parses the command line, prepares the services (data directory, settings file, resource root, trace,
 // audio output, clock, window factory, Java VM), then builds the application and runs it until it ends,
 // its window closes, its script quits or the headless time is up. Returns the exit code: 0, 1 when
-// launching failed, 2 for a command line or script that cannot be run. Main thread.
+// launching failed, 2 for a command line or script that cannot be run (or a window asked for where none
+// opens). Main thread.
 int runDesktop(int argc, char** argv, const HostedApp& app);
 
 }  // namespace eng::host

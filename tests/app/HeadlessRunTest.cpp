@@ -76,6 +76,7 @@ TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
     } cases[] = {
         {"an output folder below a file", "--headless --out " + blocker + "/out", "cannot create the output folder"},
         {"an unknown option", "--headless --bogus", "unknown option --bogus"},
+        {"a window without a display", "--windowed", "no window could be opened on this display"},
         {"a level that is not registered", "--headless --out " + dir.file("out") + " --start sc-99-nobody",
          "--start sc-99-nobody: no level of that name is registered"},
         {"a script with an unknown command", "--headless --out " + dir.file("out") + " --script " + badScript,
