@@ -154,7 +154,7 @@ TEST_P(Languages, VoiceLinesAndRemindersSpeakTheDevicesLanguage) {
     seedSettings(game.dataFile("UserDefault.json"), {{"firstAdsDate", 4}, {"endAdsDate", 4}});
     RunOptions options{
         "at 1 tap-node sc-igm-play-btn\nat 2 quit\n", {"--lang", lang.code, "--start", "sc-01-cat"}, "", 0};
-    options.variables = localDate("2026-12-23 08:00:00");
+    options.variables = localDate("@2026-12-23 08:00:00");
     const RunResult run = runClean(game, options);
 
     EXPECT_TRUE(playedNear(run.trace, effectFile(std::string(lang.code) + "/" + plan.steps[0].voice), 1.0))
@@ -252,15 +252,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Flow, BackgroundInTheMiddleOfAStepHoldsTheStepWhereItStood) {
     GameRun game;
     const auto plan = programmes().at("sc-02-rabbit");
-    seedSettings(game.dataFile("UserDefault.json"), {{"firstAdsDate", 4}, {"endAdsDate", 4}});
+    const int today = todayStampUtc();
+    seedSettings(game.dataFile("UserDefault.json"), {{"firstAdsDate", today}, {"endAdsDate", today}});
     const double play = 1.0, away = 11.0, back = 41.0;
     const double nextStep = play + plan.steps[2].start + (back - away);
     RunOptions options{"at 1 tap-node sc-igm-play-btn\nat 11 background\nat 41 foreground\nat " +
                            std::to_string(nextStep + 1) + " quit\n",
                        {"--lang", "ru", "--start", "sc-02-rabbit"},
-                       "",
+                       "TZ=UTC",
                        0};
-    options.variables = localDate("2026-12-23 08:00:00");
     const RunResult run = runClean(game, options);
     EXPECT_EQ(run.trace.times("sound.suspend"), std::vector<double>{away});
     EXPECT_EQ(run.trace.times("sound.resume").back(), back);

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <cmath>
+#include <ctime>
 #include <fstream>
 
 #include "Classes/SportLevelDesc.h"
@@ -57,6 +58,13 @@ std::vector<std::string> localDate(const std::string& localTime, const std::stri
             "NO_FAKE_STAT=1",
             "TZ=" + zone,
             "ASAN_OPTIONS=verify_asan_link_order=0:intercept_tls_get_addr=0"};
+}
+
+int todayStampUtc() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    return tm.tm_wday + 1;
 }
 
 void seedSettings(const std::string& path, const std::map<std::string, int>& ints) {

@@ -39,8 +39,13 @@ std::string effectFile(const std::string& name);
 std::string musicFile(const std::string& name);
 
 // The environment that sets the local wall clock and time zone for the C library and the JVM alike:
-// the clock stands still at `localTime` ("2026-12-23 08:59:59") in `zone`; the frame clock is virtual.
+// the clock stands still at `localTime` ("2026-12-23 08:59:59") in `zone`, or starts there and runs when
+// `localTime` begins with '@'; the frame clock is virtual either way.
 std::vector<std::string> localDate(const std::string& localTime, const std::string& zone = "UTC");
+
+// Today's house-ad day stamp (weekday, Sunday = 1) in UTC, for runs with TZ=UTC on the real clock: the
+// faked clock costs every run several times its CPU, so only the runs about dates use it.
+int todayStampUtc();
 
 // Writes a settings file holding `ints` (key to value) as the game's store would, so that a run starts
 // with these values (e.g. both ad day stamps set to today).
