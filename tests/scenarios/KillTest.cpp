@@ -2,11 +2,11 @@
 // restart must find whole files holding every value flushed before the kill, and must start normally.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
+#include <sys/wait.h>
 #include <thread>
 
 #include "scenarios/support/GameRun.h"
@@ -20,8 +20,7 @@ std::string switchFlippingScript() {
     std::string script;
     for (int i = 0; i < 1000; ++i) {
         const double t = 0.5 + i * 0.2;
-        script += "at " + std::to_string(t) + " tap-node " +
-                  (i % 2 ? "sc-001-sound-off" : "sc-001-sound-on") + "\n";
+        script += "at " + std::to_string(t) + " tap-node " + (i % 2 ? "sc-001-sound-off" : "sc-001-sound-on") + "\n";
     }
     return script;
 }
@@ -53,8 +52,7 @@ TEST(KilledAtAnyMoment, RestartsFindWholeFilesAndStartNormally) {
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const int delay = killAfterMs(random);
-        const int pid =
-            game.spawn({switchFlippingScript(), {"--start", "sc-00-selector"}, "", 0}, "killed.txt");
+        const int pid = game.spawn({switchFlippingScript(), {"--start", "sc-00-selector"}, "", 0}, "killed.txt");
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));  // the moment of the kill is the test
         kill(pid, SIGKILL);
@@ -73,8 +71,7 @@ TEST(KilledAtAnyMoment, RestartsFindWholeFilesAndStartNormally) {
                 EXPECT_EQ(found->second, value) << key;
             }
         }
-        EXPECT_EQ(checkReminders(game.dataFile("pending-reminders.tsv")), "")
-            << "killed after " << delay << " ms";
+        EXPECT_EQ(checkReminders(game.dataFile("pending-reminders.tsv")), "") << "killed after " << delay << " ms";
 
         // A normal start over what the kill left: the boot screen, the week's reminders, nothing set aside.
         const RunResult restart = game.run({"at 1 quit\n", {}, "", 0});
