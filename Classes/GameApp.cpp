@@ -42,16 +42,11 @@ struct LevelEntry {
 
 void registerLevels(LevelMgr& levels) {
     const LevelEntry entries[] = {
-        {"sc-bootscreen", &ScIntro::createLevel},
-        {"sc-00-selector", &SelectorLevel::createLevel},
-        {"sc-about", &ScAbout::createLevel},
-        {"sc-01-cat", &SportLevel::createLevel},
-        {"sc-02-rabbit", &SportLevel::createLevel},
-        {"sc-03-fox", &SportLevel::createLevel},
-        {"sc-04-koala", &SportLevel::createLevel},
-        {"sc-05-panda", &SportLevel::createLevel},
-        {"sc-06-dog", &SportLevel::createLevel},
-        {"sc-07-tiger", &SportLevel::createLevel},
+        {"sc-bootscreen", &ScIntro::createLevel},   {"sc-00-selector", &SelectorLevel::createLevel},
+        {"sc-about", &ScAbout::createLevel},        {"sc-01-cat", &SportLevel::createLevel},
+        {"sc-02-rabbit", &SportLevel::createLevel}, {"sc-03-fox", &SportLevel::createLevel},
+        {"sc-04-koala", &SportLevel::createLevel},  {"sc-05-panda", &SportLevel::createLevel},
+        {"sc-06-dog", &SportLevel::createLevel},    {"sc-07-tiger", &SportLevel::createLevel},
     };
     for (const LevelEntry& entry : entries) levels.addLevelWithName(entry.factory, entry.name);
 }
@@ -110,7 +105,8 @@ bool GameApp::applicationDidFinishLaunching() {
     eng::FileUtils* files = eng::FileUtils::getInstance();
     for (const char* path : kSearchPaths) files->addSearchPath(path);
 
-    eng::engineLog("Device frame size (%d, %d)", static_cast<int>(frameSize.width), static_cast<int>(frameSize.height));
+    eng::engineLog("Device frame size (%d, %d)", static_cast<int>(frameSize.width),
+                   static_cast<int>(frameSize.height));
     eng::engineLog("Content scale factor: %2f1", static_cast<double>(contentScale));
 
     g_levelManager = LevelMgr::getInstance();

@@ -40,8 +40,8 @@ int runGame(const char* self) {
     char pattern[] = "/tmp/tovo-bench-launch-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
     const std::string data = dir + "/data", out = dir + "/out", pack = TOVO_PACK_DIR;
-    std::vector<std::string> args = {self, "--headless", "--resources", pack, "--data-dir", data,
-                                     "--out", out, "--seconds", "1"};
+    std::vector<std::string> args = {self, "--headless", "--resources", pack,        "--data-dir",
+                                     data, "--out",      out,           "--seconds", "1"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     eng::host::HostedApp hosted;
@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
         }
     }
     const double g = tovo::bench::medianOf(game), f = tovo::bench::medianOf(floor);
-    std::printf("launch: game %.0f ms, floor %.0f ms (medians of %d fresh processes)\n", g * 1e3, f * 1e3, kRuns);
+    std::printf("launch: game %.0f ms, floor %.0f ms (medians of %d fresh processes)\n", g * 1e3, f * 1e3,
+                kRuns);
     tovo::bench::printFigure("launch", g / f, "x the floor", "<=", 1.25);
     return 0;
 }

@@ -6,7 +6,7 @@
 int main() {
     const tovo::bench::RoadRun run = tovo::bench::runMondayRoad();
     if (!run.ok) return 1;
-    tovo::bench::printFigure("programme-memory", static_cast<double>(run.peakKilobytes) / 1024.0, "MB peak RSS", "<=",
-                             160);
+    tovo::bench::printFigure("programme-memory", static_cast<double>(run.peakKilobytes) / 1024.0,
+                             "MB peak RSS", "<=", 160);
     return 0;
 }

@@ -37,14 +37,16 @@ inline RoadRun runMondayRoad() {
     }
     char pattern[] = "/tmp/tovo-bench-road-XXXXXX";
     const std::string dir = ::mkdtemp(pattern);
-    std::vector<std::string> args = {TOVO_GAME_EXE, "--headless", "--resources", TOVO_PACK_DIR, "--data-dir",
-                                     dir + "/data", "--out", dir + "/out", "--script", TOVO_ROAD_SCRIPT};
+    std::vector<std::string> args = {TOVO_GAME_EXE, "--headless",    "--resources", TOVO_PACK_DIR,
+                                     "--data-dir",  dir + "/data",   "--out",       dir + "/out",
+                                     "--script",    TOVO_ROAD_SCRIPT};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir + "/log.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (dir + "/log.txt").c_str(), O_WRONLY | O_CREAT,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     ::setenv("TOVO_HEADLESS", "1", 1);
     ::setenv("LP_NUM_THREADS", "2", 0);
@@ -63,10 +65,11 @@ inline RoadRun runMondayRoad() {
     std::string line, lastLevel;
     while (std::getline(trace, line)) {
         if (line.find("\"kind\":\"level.change\"") != std::string::npos) lastLevel = line;
-        if (line.find("\"kind\":\"app.exit\"") != std::string::npos) run.virtualSeconds = std::strtod(line.c_str() + 5, nullptr);
+        if (line.find("\"kind\":\"app.exit\"") != std::string::npos)
+            run.virtualSeconds = std::strtod(line.c_str() + 5, nullptr);
     }
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && lastLevel.find("sc-00-selector") != std::string::npos &&
-             run.virtualSeconds > 280.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+             lastLevel.find("sc-00-selector") != std::string::npos && run.virtualSeconds > 280.0;
     if (!run.ok) {
         std::ifstream log(dir + "/log.txt");
         std::stringstream text;

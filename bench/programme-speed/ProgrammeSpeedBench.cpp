@@ -11,6 +11,7 @@ int main() {
         if (!run.ok) return 1;
         speeds.push_back(run.virtualSeconds / run.wallSeconds);
     }
-    tovo::bench::printFigure("programme-speed", tovo::bench::medianOf(speeds), "virtual s per wall s", ">=", 100);
+    tovo::bench::printFigure("programme-speed", tovo::bench::medianOf(speeds), "virtual s per wall s",
+                             ">=", 100);
     return 0;
 }

@@ -26,7 +26,8 @@ constexpr uint8_t kInk[3] = {40, 44, 52};
 Image scaleDown(const Image& source, int width) {
     Image out;
     out.width = width;
-    out.height = std::max(1, static_cast<int>(std::lround(static_cast<double>(source.height) * width / source.width)));
+    out.height =
+        std::max(1, static_cast<int>(std::lround(static_cast<double>(source.height) * width / source.width)));
     out.pixels.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
     for (int y = 0; y < out.height; ++y) {
         const int y0 = y * source.height / out.height;
@@ -68,7 +69,8 @@ void drawText(Image& sheet, FontFace& face, const std::string& text, int centre,
                 if (px < 0 || py < 0 || px >= sheet.width || py >= sheet.height) continue;
                 const unsigned a = g.coverage[static_cast<size_t>(y) * g.width + x];
                 uint8_t* d = sheet.pixel(px, py);
-                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((kInk[c] * a + d[c] * (255 - a)) / 255);
+                for (int c = 0; c < 3; ++c)
+                    d[c] = static_cast<uint8_t>((kInk[c] * a + d[c] * (255 - a)) / 255);
             }
         pen += g.advance;
     }
@@ -90,11 +92,12 @@ bool writeContactSheet(const std::vector<RunReport::Stop>& stops, const std::str
     };
     std::vector<Cell> cells;
     for (const RunReport::Stop& stop : stops) {
-        Image picture = decodeImage(readFile(stop.file), stop.file);
-        if (picture.empty()) continue;
+        const Result<Image> picture = decodeImage(readFile(stop.file), stop.file);
+        if (!picture) continue;
         char time[32];
         std::snprintf(time, sizeof time, "%.1f s", stop.t);
-        cells.push_back({scaleDown(picture, kThumbWidth), time, stop.level.empty() ? "(no level)" : stop.level});
+        cells.push_back(
+            {scaleDown(*picture, kThumbWidth), time, stop.level.empty() ? "(no level)" : stop.level});
     }
     if (cells.empty()) {
         engineLog("contact sheet: no screenshot to show");

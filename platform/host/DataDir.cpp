@@ -48,10 +48,11 @@ DataDir::DataDir(const std::string& requested) : m_path(requested.empty() ? defa
     if (const std::string problem = probeWritable(m_path); !problem.empty()) {
         std::string temporary = (std::filesystem::temp_directory_path() / "tovosport-XXXXXX").string();
         if (mkdtemp(temporary.data()) != nullptr) m_temporary = temporary;
-        std::fprintf(stderr,
-                     "tovosport: the data directory %s cannot be written (%s): the game runs with its defaults and "
-                     "nothing will be kept\n",
-                     m_path.c_str(), problem.c_str());
+        std::fprintf(
+            stderr,
+            "tovosport: the data directory %s cannot be written (%s): the game runs with its defaults and "
+            "nothing will be kept\n",
+            m_path.c_str(), problem.c_str());
         if (!m_temporary.empty()) m_path = m_temporary;
     }
     FileUtils::getInstance()->setWritablePath(m_path);

@@ -107,7 +107,10 @@ private:
             engineLog("host: script line %d: %s %s hit nothing on screen", c.line, verb, c.argument.c_str());
             return;
         }
-        trace::Event("input.tap").add("x", point->x).add("y", point->y).add(node ? "node" : "area", c.argument);
+        trace::Event("input.tap")
+            .add("x", point->x)
+            .add("y", point->y)
+            .add(node ? "node" : "area", c.argument);
         tap(*point);
     }
 
@@ -161,10 +164,12 @@ std::optional<std::vector<ScriptCommand>> loadScript(const std::string& file) {
         std::fprintf(stderr, "tovosport: cannot read the script %s\n", file.c_str());
         return std::nullopt;
     }
-    std::string error;
-    auto commands = parseSessionScript(text, error);
-    if (!commands) std::fprintf(stderr, "tovosport: %s: %s\n", file.c_str(), error.c_str());
-    return commands;
+    Result<std::vector<ScriptCommand>> commands = parseSessionScript(text);
+    if (!commands) {
+        std::fprintf(stderr, "tovosport: %s: %s\n", file.c_str(), commands.error().c_str());
+        return std::nullopt;
+    }
+    return std::move(*commands);
 }
 
 void wireWindowEvents(Lifecycle& lifecycle) {
@@ -216,10 +221,9 @@ void printHeadlessReport(const std::string& outDir, const std::string& traceFile
 }  // namespace
 
 int runDesktop(int argc, char** argv, const HostedApp& hosted) {
-    std::string error;
-    const auto parsed = parseHostOptions(argc, argv, error);
+    const Result<HostOptions> parsed = parseHostOptions(argc, argv);
     if (!parsed) {
-        std::fprintf(stderr, "tovosport: %s\n%s", error.c_str(), hostUsage(argv[0]).c_str());
+        std::fprintf(stderr, "tovosport: %s\n%s", parsed.error().c_str(), hostUsage(argv[0]).c_str());
         return 2;
     }
     HostOptions options = *parsed;
@@ -235,9 +239,9 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     // A scripted session runs in virtual time, so its times and screenshots are exact; without
     // --windowed it is headless.
     const bool scripted = !options.scriptFile.empty();
-    const bool headless = options.display == HostOptions::Display::Headless ||
-                          (options.display == HostOptions::Display::Auto &&
-                           (scripted || !SDLGLView::isDisplayAvailable()));
+    const bool headless =
+        options.display == HostOptions::Display::Headless ||
+        (options.display == HostOptions::Display::Auto && (scripted || !SDLGLView::isDisplayAvailable()));
     if (!scripted && headless && !options.tourFile.empty()) {
         // The tour is the same every time: it starts from a first run, and the links it opens are only
         // recorded in the trace.
@@ -260,8 +264,8 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
         std::error_code ec;
         std::filesystem::create_directories(options.outDir, ec);
         if (ec || !std::filesystem::is_directory(options.outDir, ec)) {
-            std::fprintf(stderr, "tovosport: cannot create the output folder %s: %s\n", options.outDir.c_str(),
-                         ec ? ec.message().c_str() : "not a folder");
+            std::fprintf(stderr, "tovosport: cannot create the output folder %s: %s\n",
+                         options.outDir.c_str(), ec ? ec.message().c_str() : "not a folder");
             return 2;
         }
     }
@@ -342,13 +346,15 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
         return stopEarly(2);
     }
     if (!options.startLevel.empty() && !hosted.start(options.startLevel)) {
-        std::fprintf(stderr, "tovosport: --start %s: no level of that name is registered\n",
+        std::fprintf(stderr,
+                     "tovosport: --start %s: no level of that name is registered, or it could not be built\n",
                      options.startLevel.c_str());
         return stopEarly(2);
     }
     Lifecycle lifecycle(*app);
     wireWindowEvents(lifecycle);
-    WindowControls controls({[&lifecycle] { lifecycle.background(); }, [&lifecycle] { lifecycle.foreground(); }});
+    WindowControls controls(
+        {[&lifecycle] { lifecycle.background(); }, [&lifecycle] { lifecycle.foreground(); }});
     if (headless) hss::attachCaptureToDirector();
 
     SessionRunner session(lifecycle, *script, options.outDir);

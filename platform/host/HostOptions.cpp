@@ -15,8 +15,9 @@ bool parseNumber(const char* text, double& out) {
 
 }  // namespace
 
-std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& error) {
+Result<HostOptions> parseHostOptions(int argc, char** argv) {
     HostOptions o;
+    std::string error;  // what value() found missing
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -35,46 +36,42 @@ std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& 
         } else if (arg == "--windowed") {
             o.display = HostOptions::Display::Windowed;
         } else if (arg == "--out") {
-            if (!value(o.outDir)) return std::nullopt;
+            if (!value(o.outDir)) return Error{error};
         } else if (arg == "--script") {
-            if (!value(o.scriptFile)) return std::nullopt;
+            if (!value(o.scriptFile)) return Error{error};
         } else if (arg == "--tour") {
-            if (!value(o.tourFile)) return std::nullopt;
+            if (!value(o.tourFile)) return Error{error};
         } else if (arg == "--data-dir") {
-            if (!value(o.dataDir)) return std::nullopt;
+            if (!value(o.dataDir)) return Error{error};
         } else if (arg == "--settings") {
-            if (!value(o.settingsFile)) return std::nullopt;
+            if (!value(o.settingsFile)) return Error{error};
         } else if (arg == "--resources") {
-            if (!value(o.resourceRoot)) return std::nullopt;
+            if (!value(o.resourceRoot)) return Error{error};
         } else if (arg == "--lang") {
-            if (!value(o.language)) return std::nullopt;
+            if (!value(o.language)) return Error{error};
             if (o.language != "ru" && o.language != "en") {
-                error = "--lang needs ru or en";
-                return std::nullopt;
+                return Error{"--lang needs ru or en"};
             }
         } else if (arg == "--start") {
-            if (!value(o.startLevel)) return std::nullopt;
+            if (!value(o.startLevel)) return Error{error};
             if (o.startLevel.empty()) {
-                error = "--start needs a level name";
-                return std::nullopt;
+                return Error{"--start needs a level name"};
             }
         } else if (arg == "--trace") {
-            if (!value(o.traceFile)) return std::nullopt;
+            if (!value(o.traceFile)) return Error{error};
         } else if (arg == "--seed") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v)) return Error{error};
             char* end = nullptr;
             const unsigned long seed = std::strtoul(v.c_str(), &end, 10);
             if (v.empty() || *end != '\0' || v[0] == '-' || seed > 0xFFFFFFFFul) {
-                error = "--seed needs a whole number";
-                return std::nullopt;
+                return Error{"--seed needs a whole number"};
             }
             o.seed = static_cast<unsigned>(seed);
         } else if (arg == "--seconds" || arg == "--size") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v)) return Error{error};
             if (arg == "--seconds") {
                 if (!parseNumber(v.c_str(), o.seconds) || o.seconds <= 0.0 || o.seconds > 86400.0) {
-                    error = "--seconds needs a positive number of seconds";
-                    return std::nullopt;
+                    return Error{"--seconds needs a positive number of seconds"};
                 }
                 o.secondsGiven = true;
             } else {
@@ -82,15 +79,13 @@ std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& 
                 char tail = 0;
                 if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 ||
                     h > 8192) {
-                    error = "--size needs WIDTHxHEIGHT in pixels, e.g. 1080x1920";
-                    return std::nullopt;
+                    return Error{"--size needs WIDTHxHEIGHT in pixels, e.g. 1080x1920"};
                 }
                 o.width = w;
                 o.height = h;
             }
         } else {
-            error = "unknown option " + arg;
-            return std::nullopt;
+            return Error{"unknown option " + arg};
         }
     }
     return o;

@@ -1,6 +1,8 @@
 // The desktop host's command line.
 #pragma once
 
+#include "engine/base/Result.h"
+
 #include <optional>
 #include <string>
 
@@ -40,8 +42,8 @@ struct HostOptions {
     bool showHelp = false;
 };
 
-// Parses argv; an unknown or malformed option gives nullopt and writes the reason to `error`.
-std::optional<HostOptions> parseHostOptions(int argc, char** argv, std::string& error);
+// Parses argv; an unknown or malformed option gives an error saying which and why.
+Result<HostOptions> parseHostOptions(int argc, char** argv);
 
 // Usage text for --help.
 std::string hostUsage(const char* program);

@@ -9,14 +9,21 @@ JavaStart::JavaStart(std::string dataDir)
     : m_thread([dataDir = std::move(dataDir)] {
           java::VMDesc desc;
           desc.dataDir = dataDir;
-          // A phone-sized VM: the Java part only schedules reminders, so a small heap, small thread stacks and
-          // a small code cache.
-          desc.options = {"-Xms2m", "-Xmx16m", "-Xss256k", "-XX:ReservedCodeCacheSize=4m", "-XX:MaxMetaspaceSize=16m",
-                          "-XX:CompressedClassSpaceSize=8m", "-XX:TieredStopAtLevel=1"};
+          // A phone-sized VM: the Java part only schedules reminders, so a small heap, small thread stacks
+          // and a small code cache.
+          desc.options = {"-Xms2m",
+                          "-Xmx16m",
+                          "-Xss256k",
+                          "-XX:ReservedCodeCacheSize=4m",
+                          "-XX:MaxMetaspaceSize=16m",
+                          "-XX:CompressedClassSpaceSize=8m",
+                          "-XX:TieredStopAtLevel=1"};
           if (JavaVM* vm = java::startVM(desc)) vm->DetachCurrentThread();
       }) {}
 
-JavaStart::~JavaStart() { wait(); }
+JavaStart::~JavaStart() {
+    wait();
+}
 
 void JavaStart::wait() {
     if (m_thread.joinable()) m_thread.join();

@@ -17,11 +17,21 @@ size_t readJsonString(const std::string& line, size_t quote, std::string& out) {
         if (line[i] == '\\' && i + 1 < line.size()) {
             const char e = line[++i];
             switch (e) {
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
                 case 'u':
                     // Control characters only are written as \u00XX; keep them readable.
                     if (i + 4 < line.size()) {
@@ -29,7 +39,9 @@ size_t readJsonString(const std::string& line, size_t quote, std::string& out) {
                         i += 4;
                     }
                     break;
-                default: out += e; break;
+                default:
+                    out += e;
+                    break;
             }
         } else {
             out += line[i];
@@ -39,7 +51,9 @@ size_t readJsonString(const std::string& line, size_t quote, std::string& out) {
     return i + 1;
 }
 
-double number(const std::string& text) { return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr); }
+double number(const std::string& text) {
+    return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr);
+}
 
 }  // namespace
 
@@ -87,7 +101,8 @@ RunReport readRunReport(const std::string& traceFile) {
             std::snprintf(due, sizeof due, "in %5.1f h: ", number(traceField(line, "delay_ms")) / 3.6e6);
             report.reminders.push_back({t, due + traceField(line, "message")});
         } else if (kind == "screenshot" && traceField(line, "ok") == "true") {
-            report.stops.push_back({t, traceField(line, "file"), report.levels.empty() ? "" : report.levels.back().text});
+            report.stops.push_back(
+                {t, traceField(line, "file"), report.levels.empty() ? "" : report.levels.back().text});
         }
     }
     return report;
@@ -95,7 +110,8 @@ RunReport readRunReport(const std::string& traceFile) {
 
 void printRunSummary(const RunReport& report, std::FILE* out) {
     std::fprintf(out, "  levels visited (%zu):\n", report.levels.size());
-    for (const auto& level : report.levels) std::fprintf(out, "    %8.2f s  %s\n", level.t, level.text.c_str());
+    for (const auto& level : report.levels)
+        std::fprintf(out, "    %8.2f s  %s\n", level.t, level.text.c_str());
 
     std::map<std::string, int> sounds;
     for (const auto& sound : report.sounds) ++sounds[sound.text];

@@ -9,14 +9,16 @@ namespace eng::host {
 namespace {
 
 bool validName(const std::string& name) {
-    return !name.empty() && name.size() <= 64 &&
-           std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_';
+    });
 }
 
 // Node and area names as scene files and skeletons spell them; '.' appears in picture-like names. A
 // pattern may end with '*'.
 bool validNodeName(const std::string& name, bool pattern) {
-    if (pattern && name.size() > 1 && name.back() == '*') return validNodeName(name.substr(0, name.size() - 1), false);
+    if (pattern && name.size() > 1 && name.back() == '*')
+        return validNodeName(name.substr(0, name.size() - 1), false);
     return !name.empty() && name.size() <= 128 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '-' || c == '_' || c == '.';
     });
@@ -24,7 +26,7 @@ bool validNodeName(const std::string& name, bool pattern) {
 
 }  // namespace
 
-std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& text, std::string& error) {
+Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text) {
     std::vector<ScriptCommand> commands;
     std::istringstream lines(text);
     std::string line;
@@ -35,26 +37,25 @@ std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& 
         std::istringstream words(line);
         std::string at;
         if (!(words >> at)) continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        };
+        auto fail = [&](const std::string& why) { return Error{"line " + std::to_string(number) + ": " + why}; };
         ScriptCommand c;
         c.line = number;
         std::string verb;
-        if (at != "at" || !(words >> c.at >> verb) || c.at < 0.0) return fail("expected 'at SECONDS COMMAND'");
+        if (at != "at" || !(words >> c.at >> verb) || c.at < 0.0)
+            return fail("expected 'at SECONDS COMMAND'");
         if (verb == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             if (!(words >> c.x >> c.y)) return fail("tap needs X Y in design units");
         } else if (verb == "tap-node") {
             c.kind = ScriptCommand::Kind::TapNode;
-            if (!(words >> c.argument) || !validNodeName(c.argument, true)) return fail("tap-node needs a NAME");
+            if (!(words >> c.argument) || !validNodeName(c.argument, true))
+                return fail("tap-node needs a NAME");
             c.x = c.y = 0.5f;
             std::string fx;
             if (words >> fx && fx != "tag") {
                 std::istringstream fractions(fx);
-                if (!(fractions >> c.x) || !fractions.eof() || !(words >> c.y) || !(c.x >= 0.f && c.x <= 1.f) ||
-                    !(c.y >= 0.f && c.y <= 1.f)) {
+                if (!(fractions >> c.x) || !fractions.eof() || !(words >> c.y) ||
+                    !(c.x >= 0.f && c.x <= 1.f) || !(c.y >= 0.f && c.y <= 1.f)) {
                     return fail("tap-node NAME takes FX FY between 0 and 1");
                 }
                 if (!(words >> fx)) fx.clear();
@@ -68,7 +69,8 @@ std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& 
             }
         } else if (verb == "tap-area") {
             c.kind = ScriptCommand::Kind::TapArea;
-            if (!(words >> c.argument) || !validNodeName(c.argument, false)) return fail("tap-area needs a NAME");
+            if (!(words >> c.argument) || !validNodeName(c.argument, false))
+                return fail("tap-area needs a NAME");
         } else if (verb == "key") {
             c.kind = ScriptCommand::Kind::Key;
             if (!(words >> c.argument) || c.argument != "back") return fail("only 'key back' is known");
@@ -79,7 +81,8 @@ std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& 
         } else if (verb == "screenshot") {
             c.kind = ScriptCommand::Kind::Screenshot;
             // The name becomes a file name inside the output folder: letters, digits, '-' and '_' only.
-            if (!(words >> c.argument) || !validName(c.argument)) return fail("screenshot needs a plain NAME");
+            if (!(words >> c.argument) || !validName(c.argument))
+                return fail("screenshot needs a plain NAME");
         } else if (verb == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
         } else {

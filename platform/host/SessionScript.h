@@ -13,6 +13,8 @@
 //   at 12 quit                ends the session
 #pragma once
 
+#include "engine/base/Result.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ struct ScriptCommand {
 };
 
 // Parses a script's text; commands come back ordered by time (stable for equal times). A bad line gives
-// nullopt and the reason, with its line number, in `error`.
-std::optional<std::vector<ScriptCommand>> parseSessionScript(const std::string& text, std::string& error);
+// an error with its line number and the reason.
+Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text);
 
 }  // namespace eng::host

@@ -46,25 +46,26 @@ int heightForWidth(const Size& frame, int width) {
 }
 
 void installFittedWindowFactory(Size frame, std::function<void()> afterCreate) {
-    GLView::setFactory([frame, afterCreate](const std::string& name, const Rect& asked, float zoom) -> GLView* {
-        GLView* view = nullptr;
-        Rect rect = asked;
-        if (frame.width > 0 && frame.height > 0) rect.size = frame;
-        if (SDLGLView::isDisplayAvailable()) {
-            Size usable;
-            const float fitted = usableDisplayArea(usable) ? fitZoom(rect.size, usable, zoom) : zoom;
-            if (fitted < zoom) engineLog("host: the window is zoomed to %.3f to fit the display", fitted);
-            if (SDLGLView* window = SDLGLView::createWindowed(name, rect, fitted)) {
-                if (!window->isHeadless()) SDL_SetWindowResizable(window->getWindow(), SDL_TRUE);
-                view = window;
-            } else {
-                engineLog("host: no window could be opened; running headless");
+    GLView::setFactory(
+        [frame, afterCreate](const std::string& name, const Rect& asked, float zoom) -> GLView* {
+            GLView* view = nullptr;
+            Rect rect = asked;
+            if (frame.width > 0 && frame.height > 0) rect.size = frame;
+            if (SDLGLView::isDisplayAvailable()) {
+                Size usable;
+                const float fitted = usableDisplayArea(usable) ? fitZoom(rect.size, usable, zoom) : zoom;
+                if (fitted < zoom) engineLog("host: the window is zoomed to %.3f to fit the display", fitted);
+                if (SDLGLView* window = SDLGLView::createWindowed(name, rect, fitted)) {
+                    if (!window->isHeadless()) SDL_SetWindowResizable(window->getWindow(), SDL_TRUE);
+                    view = window;
+                } else {
+                    engineLog("host: no window could be opened; running headless");
+                }
             }
-        }
-        if (view == nullptr) view = SDLGLView::createHeadless(name, rect.size);
-        if (afterCreate) afterCreate();
-        return view;
-    });
+            if (view == nullptr) view = SDLGLView::createHeadless(name, rect.size);
+            if (afterCreate) afterCreate();
+            return view;
+        });
 }
 
 WindowControls::WindowControls(Callbacks callbacks) : m_callbacks(std::move(callbacks)) {

@@ -111,7 +111,8 @@ TEST(SceneQuery, ANamedNodeIsTappedAtFractionsOfItsSizeWhereverItIs) {
         EXPECT_FLOAT_EQ(point->y, c.expected->y);
     }
     panel->setVisible(false);
-    EXPECT_FALSE(eng::host::findNodePoint(root.get(), "play-btn", 0.5f, 0.5f)) << "a hidden panel hides its button";
+    EXPECT_FALSE(eng::host::findNodePoint(root.get(), "play-btn", 0.5f, 0.5f))
+        << "a hidden panel hides its button";
     EXPECT_FALSE(eng::host::findAreaPoint(root.get(), "select-bb-1")) << "no skeleton here";
 }
 
@@ -119,15 +120,23 @@ TEST(RunReport, ReadsTheTraceBackIntoTheSummary) {
     tovo::test::TempDir dir;
     const std::string trace = dir.write(
         "trace.jsonl",
-        R"({"t":0.000,"kind":"level.change","name":"sc-bootscreen"})" "\n"
-        R"({"t":0.000,"kind":"settings.write","key":"soundEnabled","value":true})" "\n"
-        R"({"t":0.000,"kind":"notify.push","id":"x","delay_ms":36000000,"message":"Time to \"jump\"","title":"t"})" "\n"
-        R"({"t":1.500,"kind":"screenshot","file":"out/boot.png","ok":true})" "\n"
-        R"({"t":2.700,"kind":"level.change","name":"sc-00-selector"})" "\n"
-        R"({"t":2.800,"kind":"sound.play","name":"res/sounds/startgame.ogg","handle":2})" "\n"
-        R"({"t":3.000,"kind":"screenshot","file":"out/missing.png","ok":false})" "\n"
+        R"({"t":0.000,"kind":"level.change","name":"sc-bootscreen"})"
+        "\n"
+        R"({"t":0.000,"kind":"settings.write","key":"soundEnabled","value":true})"
+        "\n"
+        R"({"t":0.000,"kind":"notify.push","id":"x","delay_ms":36000000,"message":"Time to \"jump\"","title":"t"})"
+        "\n"
+        R"({"t":1.500,"kind":"screenshot","file":"out/boot.png","ok":true})"
+        "\n"
+        R"({"t":2.700,"kind":"level.change","name":"sc-00-selector"})"
+        "\n"
+        R"({"t":2.800,"kind":"sound.play","name":"res/sounds/startgame.ogg","handle":2})"
+        "\n"
+        R"({"t":3.000,"kind":"screenshot","file":"out/missing.png","ok":false})"
+        "\n"
         "not a trace line\n"
-        R"({"t":4.000,"kind":"screenshot","file":"out/sel.png","ok":true})" "\n");
+        R"({"t":4.000,"kind":"screenshot","file":"out/sel.png","ok":true})"
+        "\n");
     const eng::host::RunReport report = eng::host::readRunReport(trace);
     ASSERT_EQ(report.levels.size(), 2u);
     EXPECT_EQ(report.levels[1].text, "sc-00-selector");
@@ -160,8 +169,10 @@ public:
     }
     ~SavedEnvironment() {
         for (size_t i = 0; i < m_names.size(); ++i) {
-            if (m_values[i]) setenv(m_names[i].c_str(), m_values[i]->c_str(), 1);
-            else unsetenv(m_names[i].c_str());
+            if (m_values[i])
+                setenv(m_names[i].c_str(), m_values[i]->c_str(), 1);
+            else
+                unsetenv(m_names[i].c_str());
         }
     }
 

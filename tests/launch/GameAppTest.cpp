@@ -60,8 +60,8 @@ TEST(GameApp, TheLaunchLeavesTheEngineAsTheGameExpects) {
               (std::vector<std::string>{"res", "res/txtres", "res/sound", "res/music", "res/generic"}));
 
     // The ten levels, each under its name, and the boot screen asked for first.
-    for (const char* name : {"sc-bootscreen", "sc-00-selector", "sc-about", "sc-01-cat", "sc-02-rabbit", "sc-03-fox",
-                             "sc-04-koala", "sc-05-panda", "sc-06-dog", "sc-07-tiger"})
+    for (const char* name : {"sc-bootscreen", "sc-00-selector", "sc-about", "sc-01-cat", "sc-02-rabbit",
+                             "sc-03-fox", "sc-04-koala", "sc-05-panda", "sc-06-dog", "sc-07-tiger"})
         EXPECT_TRUE(g_levelManager->m_levels.contains(name)) << name;
     EXPECT_EQ(g_levelManager->m_levels.size(), 10u);
     EXPECT_EQ(g_levelManager->m_currentName, "sc-bootscreen");

@@ -10,7 +10,9 @@ namespace {
 
 using tovo::test::TempDir;
 
-std::string settingsFile(const TempDir& dir) { return dir.file("xdg/tovosport/UserDefault.json"); }
+std::string settingsFile(const TempDir& dir) {
+    return dir.file("xdg/tovosport/UserDefault.json");
+}
 
 void replaceInFile(const std::string& file, const std::string& from, const std::string& to) {
     std::string text = TempDir::read(file);
@@ -37,7 +39,8 @@ TEST(Launch, TheFirstRunWritesTheDefaultsAndASecondRunKeepsWhatTheUserSet) {
     ASSERT_EQ(second.status, 0) << second.log;
     EXPECT_NE(TempDir::read(settingsFile(dir)).find(R"("soundEnabled":{"bool":false})"), std::string::npos);
     for (const std::string& line : tovo::test::traceLines(dir.file("out2/trace.jsonl"), "settings.write")) {
-        for (const char* key : {"soundEnabled", "musicEnabled", "vibroEnabled", "isDefaultsSet", "configVersion"})
+        for (const char* key :
+             {"soundEnabled", "musicEnabled", "vibroEnabled", "isDefaultsSet", "configVersion"})
             EXPECT_EQ(line.find(std::string("\"") + key + "\""), std::string::npos) << line;
     }
 }
@@ -69,8 +72,8 @@ TEST(Launch, TheDesignAreaIs640WideAndFollowsTheFramesAspect) {
 
 TEST(Launch, TheLaunchStepsRunInTheirOrder) {
     TempDir dir;
-    auto run = tovo::test::runGame(dir, "TOVO_HEADLESS=1",
-                                   "--data-dir " + dir.file("data") + " --seconds 0.1 --out " + dir.file("out"));
+    auto run = tovo::test::runGame(
+        dir, "TOVO_HEADLESS=1", "--data-dir " + dir.file("data") + " --seconds 0.1 --out " + dir.file("out"));
     ASSERT_EQ(run.status, 0) << run.log;
 
     // The entry point's line comes first, then the singletons, the window and the two log lines.
@@ -102,7 +105,8 @@ TEST(Launch, TheLaunchStepsRunInTheirOrder) {
     size_t next = 0;
     for (const std::string& line : effects)
         if (next < std::size(traceOrder) && line.find(traceOrder[next]) != std::string::npos) ++next;
-    EXPECT_EQ(next, std::size(traceOrder)) << "missing or out of order: " << traceOrder[std::min(next, std::size(traceOrder) - 1)];
+    EXPECT_EQ(next, std::size(traceOrder))
+        << "missing or out of order: " << traceOrder[std::min(next, std::size(traceOrder) - 1)];
     EXPECT_GE(tovo::test::traceLines(dir.file("out/trace.jsonl"), "notify.push").size(), 6u);
 }
 
@@ -117,10 +121,11 @@ TEST(Launch, TheDeviceLanguageChoosesTheVoiceFolder) {
         TempDir dir;
         const std::string script = dir.write("play.txt", "at 1 tap-node sc-igm-play-btn\nat 1.5 quit\n");
         // The environment says otherwise; the option is the device's language.
-        auto run = tovo::test::runGame(dir, "TOVO_HEADLESS=1 LC_ALL=de_DE.UTF-8",
-                                       std::string(c.option) + " --data-dir " + dir.file("data") + " --resources " +
-                                           tovo::test::packDir() + " --start sc-02-rabbit --out " + dir.file("out") +
-                                           " --script " + script);
+        auto run =
+            tovo::test::runGame(dir, "TOVO_HEADLESS=1 LC_ALL=de_DE.UTF-8",
+                                std::string(c.option) + " --data-dir " + dir.file("data") + " --resources " +
+                                    tovo::test::packDir() + " --start sc-02-rabbit --out " + dir.file("out") +
+                                    " --script " + script);
         ASSERT_EQ(run.status, 0) << run.log;
         EXPECT_NE(TempDir::read(dir.file("out/trace.jsonl")).find(c.voice), std::string::npos);
     }

@@ -15,10 +15,12 @@ struct Play {
 // The sounds started in a run of the Tuesday scene with `extra` script lines, each with its time.
 std::vector<Play> tuesdaySounds(const TempDir& dir, const std::string& name, const std::string& extra,
                                 tovo::test::GameRun& run) {
-    const std::string script = dir.write(name + ".txt", "at 1 tap-node sc-igm-play-btn\n" + extra + "at 40 quit\n");
+    const std::string script =
+        dir.write(name + ".txt", "at 1 tap-node sc-igm-play-btn\n" + extra + "at 40 quit\n");
     run = tovo::test::runGame(dir, "TOVO_HEADLESS=1",
-                              "--data-dir " + dir.file(name + "-data") + " --resources " + tovo::test::packDir() +
-                                  " --start sc-02-rabbit --out " + dir.file(name) + " --script " + script);
+                              "--data-dir " + dir.file(name + "-data") + " --resources " +
+                                  tovo::test::packDir() + " --start sc-02-rabbit --out " + dir.file(name) +
+                                  " --script " + script);
     std::vector<Play> plays;
     for (const std::string& line : tovo::test::traceLines(dir.file(name + "/trace.jsonl"), "sound.play")) {
         const size_t t = line.find("\"t\":"), n = line.find("\"name\":\"");
@@ -53,11 +55,13 @@ TEST(Lifecycle, BackgroundDuringAnExerciseAndBackContinuesWhereItStood) {
 
     // The sound manager was suspended on the way out and resumed on the way back.
     const std::string trace = TempDir::read(dir.file("paused/trace.jsonl"));
-    EXPECT_NE(trace.find("{\"t\":5.000,\"kind\":\"app.background\"}\n{\"t\":5.000,\"kind\":\"sound.suspend\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find("{\"t\":5.000,\"kind\":\"app.background\"}\n{\"t\":5.000,\"kind\":\"sound.suspend\"}"),
+        std::string::npos)
         << trace;
-    EXPECT_NE(trace.find("{\"t\":15.000,\"kind\":\"app.foreground\"}\n{\"t\":15.000,\"kind\":\"sound.resume\"}"),
-              std::string::npos)
+    EXPECT_NE(
+        trace.find("{\"t\":15.000,\"kind\":\"app.foreground\"}\n{\"t\":15.000,\"kind\":\"sound.resume\"}"),
+        std::string::npos)
         << trace;
 }
 

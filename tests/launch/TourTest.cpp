@@ -24,10 +24,11 @@ std::vector<std::string> tourStops() {
 
 TEST(Tour, TheHeadlessTourWritesItsOutputs) {
     TempDir dir;
-    const std::string pack = tovo::test::packDir().empty() ? std::string(TOVO_PACK_DIR) : tovo::test::packDir();
-    const auto run = tovo::test::runGame(dir, "TOVO_HEADLESS=1",
-                                         "--resources " + pack + " --out " + dir.file("out") + " --tour " +
-                                             TOVO_TOUR_SCRIPT);
+    const std::string pack =
+        tovo::test::packDir().empty() ? std::string(TOVO_PACK_DIR) : tovo::test::packDir();
+    const auto run = tovo::test::runGame(
+        dir, "TOVO_HEADLESS=1",
+        "--resources " + pack + " --out " + dir.file("out") + " --tour " + TOVO_TOUR_SCRIPT);
     ASSERT_EQ(run.status, 0) << run.log;
 
     const auto stops = tourStops();
@@ -54,14 +55,16 @@ TEST(Tour, TheHeadlessTourWritesItsOutputs) {
         const size_t name = line.find("\"name\":\"") + 8;
         levels.push_back(line.substr(name, line.find('"', name) - name));
     }
-    const std::vector<std::string> road = {"sc-bootscreen", "sc-00-selector", "sc-01-cat",
-                                           "sc-00-selector", "sc-about",      "sc-00-selector"};
+    const std::vector<std::string> road = {"sc-bootscreen",  "sc-00-selector", "sc-01-cat",
+                                           "sc-00-selector", "sc-about",       "sc-00-selector"};
     EXPECT_EQ(levels, road);
     EXPECT_TRUE(tovo::test::traceLines(dir.file("out/trace.jsonl"), "input.miss").empty());
     std::vector<std::string> taps;
     for (const std::string& line : tovo::test::traceLines(dir.file("out/trace.jsonl"), "analytics.event"))
-        if (line.find("\"client\":\"flurry\"") != std::string::npos && line.find("MENU_") != std::string::npos)
-            taps.push_back(line.substr(line.find("MENU_"), line.find('"', line.find("MENU_")) - line.find("MENU_")));
+        if (line.find("\"client\":\"flurry\"") != std::string::npos &&
+            line.find("MENU_") != std::string::npos)
+            taps.push_back(
+                line.substr(line.find("MENU_"), line.find('"', line.find("MENU_")) - line.find("MENU_")));
     EXPECT_EQ(taps, (std::vector<std::string>{"MENU_PLAY_TAP", "MENU_PAUSE_TAP", "MENU_PLAY_TAP"}));
 }
 

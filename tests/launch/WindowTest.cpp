@@ -26,8 +26,8 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -58,11 +58,12 @@ TEST(Window, AWindowFitsTheDisplayAndShowsTheBootScreenThenTheSelector) {
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     TempDir dir;
     // A script in a window runs in virtual time; its screenshots read the window's own framebuffer.
-    const std::string script = dir.write("window.txt", "at 0.05 screenshot boot\nat 4 screenshot selector\nat 4.1 quit\n");
+    const std::string script =
+        dir.write("window.txt", "at 0.05 screenshot boot\nat 4 screenshot selector\nat 4.1 quit\n");
     const auto run = tovo::test::runGame(dir, "TOVO_HEADLESS= WAYLAND_DISPLAY= DISPLAY=" + server.display(),
                                          "--windowed --data-dir " + dir.file("data") + " --resources " +
-                                             std::string(TOVO_PACK_DIR) + " --out " + dir.file("out") + " --script " +
-                                             script);
+                                             std::string(TOVO_PACK_DIR) + " --out " + dir.file("out") +
+                                             " --script " + script);
     ASSERT_EQ(run.status, 0) << run.log;
     EXPECT_NE(run.log.find("SDLGLView: window"), std::string::npos) << run.log;
 
