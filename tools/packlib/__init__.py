@@ -15,6 +15,8 @@ is keyed by a hash of its inputs; an unchanged key redoes nothing, from whicheve
   when every job succeeded moves the outputs into PACK/res by rename and records their stamps. On the
   first failure it prints one line "pack: FILE: WHAT" and raises `SystemExit(1)`: PACK/res keeps the
   previous pack, and the failed job's stamp is not written, so the next run tries again.
+  `Stage.run(prune=True)` also removes the outputs of this stage's earlier jobs that are no longer
+  added (a source deleted or renamed), one line each.
 - `require_tool(name)` fails the same way when a command-line tool is missing; `tool_version(cmd)` gives
   a version text to put into a key.
 - `fail(path, what)` reports one bad input and stops the stage (for checks outside a job).
@@ -155,20 +157,23 @@ class Stage:
     def is_current(self, job):
         try:
             with open(self._stamp_path(job)) as f:
-                if f.read().strip() != job.key:
+                if f.readline().strip() != job.key:
                     return False
         except OSError:
             return False
         return all(os.path.exists(os.path.join(self.res, o)) for o in job.outputs)
 
-    def run(self):
+    def run(self, prune=False):
         start = time.monotonic()
         stale = [j for j in self.jobs if not self.is_current(j)]
         if stale:
             with concurrent.futures.ProcessPoolExecutor(max_workers=min(self.workers, len(stale))) as pool:
                 futures = [pool.submit(_run_job, j.func, self.staging, j.args) for j in stale]
                 for job, fut in zip(stale, futures):
-                    error = fut.result()
+                    try:
+                        error = fut.result()
+                    except concurrent.futures.process.BrokenProcessPool:
+                        error = (job.name, "the generator's worker process died")
                     if error:
                         for f in futures:
                             f.cancel()
@@ -178,6 +183,8 @@ class Stage:
                     if not os.path.isfile(os.path.join(self.staging, o)):
                         fail(job.name, f"generator wrote no {o}")
             self._install(stale)
+        if prune:
+            self._prune()
         took = time.monotonic() - start
         print(f"pack {self.name}: {len(stale)} of {len(self.jobs)} rebuilt in {took:.1f} s", flush=True)
         return stale
@@ -191,5 +198,21 @@ class Stage:
                 os.replace(os.path.join(self.staging, o), dst)
             tmp = self._stamp_path(job) + ".tmp"
             with open(tmp, "w") as f:
-                f.write(job.key + "\n")
+                f.write(job.key + "\n" + "".join(o + "\n" for o in job.outputs))
             os.replace(tmp, self._stamp_path(job))
+
+    def _prune(self):
+        # A stamp names its outputs after the key; stamps of jobs no longer added lose their outputs.
+        wanted = {os.path.basename(self._stamp_path(j)) for j in self.jobs}
+        for name in sorted(os.listdir(self.stamps)):
+            if not name.endswith(".stamp") or name in wanted:
+                continue
+            path = os.path.join(self.stamps, name)
+            with open(path) as f:
+                outputs = [line.strip() for line in f.readlines()[1:] if line.strip()]
+            for o in outputs:
+                target = os.path.join(self.res, o)
+                if os.path.normpath(target).startswith(self.res + os.sep) and os.path.isfile(target):
+                    os.remove(target)
+                    print(f"pack {self.name}: removed {o}, which the sources no longer name", flush=True)
+            os.remove(path)

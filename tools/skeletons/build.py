@@ -143,7 +143,7 @@ def main():
                 key = packlib.hash_inputs(files, [rsvg, name])
                 outs = [f"spine/{name}.{ext}" for ext in ("json", "atlas", "png")]
                 stage.add(packlib.Job(name, key, outs, build_other, (res, name)))
-            stage.run()
+            stage.run(prune=True)
     except PackError as e:
         packlib.fail(e.path, e.what)
 

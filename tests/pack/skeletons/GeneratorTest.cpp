@@ -71,6 +71,17 @@ TEST_F(SkeletonGenerator, RebuildsOnlyWhatAChangedSourceFeeds) {
     EXPECT_FALSE(fs::exists(pack() / ".staging" / "skeletons")) << "staging left behind";
 }
 
+TEST_F(SkeletonGenerator, ADeletedSourceTakesItsSkeletonAlong) {
+    fs::remove(res() / "skeletons/tiger.json");
+    fs::remove_all(res() / "skeletons/tiger");
+    const StageRun r = run();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("removed spine/tiger.json"), std::string::npos) << r.out;
+    for (const char* ext : {".json", ".atlas", ".png"}) EXPECT_FALSE(fs::exists(pack() / "res/spine" / (std::string("tiger") + ext)));
+    EXPECT_TRUE(fs::exists(pack() / "res/spine/cat.json"));
+    EXPECT_NE(run().out.find("0 of 10 rebuilt"), std::string::npos);
+}
+
 TEST_F(SkeletonGenerator, TwoBuildsAtOnceTakeTurnsOnTheSamePack) {
     fs::remove_all(pack());
     const std::string cmd = "/usr/bin/python3 " + (tovo::test::sourceDir() / "tools/skeletons/build.py").string() +
