@@ -68,7 +68,7 @@ int main() {
     LogCapture quiet;
     Director* director = Director::getInstance();
     director->setOpenGLView(HeadlessGLView::create("bench", Size(640.f, 1136.f)));
-    auto data = skel::parseSkeletonJson(skeletonJson(), nullptr, 1.f).data;
+    auto data = skel::parseSkeletonJson(skeletonJson(), nullptr, 1.f).valueOr(nullptr);
     if (!data) {
         std::fprintf(stderr, "bench-actor-touch: the synthetic skeleton was refused\n");
         return 1;

@@ -102,7 +102,7 @@ int main() {
     auto readAndDecode = [&] {
         for (const std::string& file : files.read) bytes += fileUtils->getDataFromFile(file).size();
         for (const std::string& file : files.pictures) {
-            const eng::Image image = eng::decodeImage(fileUtils->getDataFromFile(file), file);
+            const eng::Image image = eng::decodeImage(fileUtils->getDataFromFile(file), file).valueOr({});
             bytes += static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
         }
     };

@@ -28,9 +28,9 @@ int main() {
     view->retain();
 
     constexpr int kBones = 30;
-    auto atlas = skel::parseAtlas(tovo::bench::syntheticAtlas(kBones)).atlas;
+    auto atlas = skel::parseAtlas(tovo::bench::syntheticAtlas(kBones)).valueOr(nullptr);
     auto data =
-        skel::parseSkeletonJson(tovo::bench::syntheticSkeletonJson(kBones, 2, 21), atlas, 0.3125f).data;
+        skel::parseSkeletonJson(tovo::bench::syntheticSkeletonJson(kBones, 2, 21), atlas, 0.3125f).valueOr(nullptr);
     Image page;
     page.width = page.height = 256;
     page.pixels.assign(256 * 256 * 4, 200);

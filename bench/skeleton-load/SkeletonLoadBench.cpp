@@ -45,7 +45,7 @@ int main() {
     constexpr int kBones = 30;
     // 30 bones, 30 animations of 31 rotate and 15 translate keys per bone: about 1 MB.
     const std::string json = tovo::bench::syntheticSkeletonJson(kBones, 30, 31);
-    auto atlas = eng::skel::parseAtlas(tovo::bench::syntheticAtlas(kBones)).atlas;
+    auto atlas = eng::skel::parseAtlas(tovo::bench::syntheticAtlas(kBones)).valueOr(nullptr);
     if (json.size() < 900'000 || json.size() > 1'200'000) {
         std::fprintf(stderr, "bench-skeleton-load: synthetic file is %zu bytes\n", json.size());
         return 1;
@@ -61,7 +61,7 @@ int main() {
     size_t animations = 0;
     auto load = [&] {
         auto result = eng::skel::parseSkeletonJson(json, atlas, 0.3125f);
-        animations += result.data ? result.data->animations.size() : 0;
+        animations += result ? (*result)->animations.size() : 0;
     };
     traverse();
     load();

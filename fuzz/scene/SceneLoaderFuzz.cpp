@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         wrapped += '}';
         bytes = wrapped;
     }
-    const eng::SceneParseResult result = eng::parseSceneDocument(bytes);
+    const eng::Result<eng::SceneDocument> result = eng::parseSceneDocument(bytes);
     if (!result) {
-        if (result.error.empty()) std::abort();  // a refusal always says why
+        if (result.error().empty()) std::abort();  // a refusal always says why
         return 0;
     }
-    layoutTree(result.document->root, eng::Size(640.f, 1138.f), 0);
+    layoutTree(result->root, eng::Size(640.f, 1138.f), 0);
     return 0;
 }

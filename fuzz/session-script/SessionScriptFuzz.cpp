@@ -10,10 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::string error;
-    const auto commands = eng::host::parseSessionScript(text, error);
+    const auto commands = eng::host::parseSessionScript(text);
     if (!commands) {
-        if (error.empty()) std::abort();
+        if (commands.error().empty()) std::abort();
         return 0;
     }
     double last = 0.0;

@@ -16,9 +16,8 @@ using namespace eng::skel;
 
 const std::shared_ptr<const Atlas>& fuzzAtlas() {
     static const std::shared_ptr<const Atlas> atlas =
-        parseAtlas(
-            "page p.png 64 64\nregion body 0 0 16 32\nregion arm 16 0 8 24 rotated\nregion a 0 32 8 8\n")
-            .atlas;
+        parseAtlas("page p.png 64 64\nregion body 0 0 16 32\nregion arm 16 0 8 24 rotated\nregion a 0 32 8 8\n")
+            .valueOr(nullptr);
     return atlas;
 }
 
@@ -59,10 +58,10 @@ void exercise(const std::shared_ptr<SkeletonData>& data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string_view json(reinterpret_cast<const char*>(bytes), size);
-    SkeletonDataResult result = parseSkeletonJson(json, fuzzAtlas(), 0.5f);
-    if (result.data) {
-        exercise(result.data);
-    } else if (result.error.empty()) {
+    const eng::Result<std::shared_ptr<SkeletonData>> result = parseSkeletonJson(json, fuzzAtlas(), 0.5f);
+    if (result) {
+        exercise(*result);
+    } else if (result.error().empty()) {
         std::abort();  // a refusal always says why
     }
     return 0;

@@ -74,7 +74,7 @@ void Sound::removeListener(SoundListener* listener) {
 std::unique_ptr<FrameSource> Sound::openStream(unsigned outputRate) {
     if (m_pcmRate != 0) return convertRate(std::make_unique<PcmSource>(m_pcm), m_pcmRate, outputRate);
     std::unique_ptr<FrameSource> decoder = std::move(m_spare);
-    if (!decoder) decoder = VorbisDecoder::open(m_bytes, m_size, nullptr);
+    if (!decoder) decoder = VorbisDecoder::open(m_bytes, m_size).valueOr(nullptr);
     return convertRate(std::move(decoder), m_sourceRate, outputRate);
 }
 

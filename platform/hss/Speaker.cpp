@@ -134,12 +134,12 @@ Sound* Speaker::createSound(const void* data, unsigned flags, size_t size) {
     sound->m_bytes = bytes;
     sound->m_size = size;
 
-    std::string error;
-    std::unique_ptr<VorbisDecoder> decoder = VorbisDecoder::open(bytes, size, &error);
-    if (!decoder) {
-        eng::engineLog("hss: cannot read sound data (%zu bytes): %s", size, error.c_str());
+    eng::Result<std::unique_ptr<VorbisDecoder>> opened = VorbisDecoder::open(bytes, size);
+    if (!opened) {
+        eng::engineLog("hss: cannot read sound data (%zu bytes): %s", size, opened.error().c_str());
         return nullptr;
     }
+    std::unique_ptr<VorbisDecoder> decoder = std::move(*opened);
     sound->m_sourceRate = decoder->rate();
     sound->m_sourceChannels = decoder->channels();
     sound->m_duration = decoder->duration();

@@ -48,11 +48,8 @@ long VorbisDecoder::tellMemory(void* source) {
 
 VorbisDecoder::VorbisDecoder(const uint8_t* bytes, size_t size) : m_memory{bytes, size, 0} {}
 
-std::unique_ptr<VorbisDecoder> VorbisDecoder::open(const uint8_t* bytes, size_t size, std::string* error) {
-    auto fail = [error](const char* why) {
-        if (error) *error = why;
-        return std::unique_ptr<VorbisDecoder>();
-    };
+eng::Result<std::unique_ptr<VorbisDecoder>> VorbisDecoder::open(const uint8_t* bytes, size_t size) {
+    auto fail = [](const char* why) { return eng::Error{why}; };
     if (bytes == nullptr || size == 0) return fail("no data");
     std::unique_ptr<VorbisDecoder> decoder(new VorbisDecoder(bytes, size));
     const ov_callbacks callbacks{&readMemory, &seekMemory, nullptr, &tellMemory};

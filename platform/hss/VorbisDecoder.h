@@ -9,6 +9,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include "engine/base/Result.h"
 #include "hss/FrameSource.h"
 
 namespace hss {
@@ -17,9 +18,9 @@ namespace hss {
 // the rate of its first link.
 class VorbisDecoder final : public FrameSource {
 public:
-    // Opens a stream over `bytes` (not copied: they must outlive the decoder). Null when the bytes are not
-    // a Vorbis stream; `error` then says why.
-    static std::unique_ptr<VorbisDecoder> open(const uint8_t* bytes, size_t size, std::string* error);
+    // Opens a stream over `bytes` (not copied: they must outlive the decoder), or says why the bytes are
+    // not a Vorbis stream we can read.
+    static eng::Result<std::unique_ptr<VorbisDecoder>> open(const uint8_t* bytes, size_t size);
     ~VorbisDecoder() override;
     VorbisDecoder(const VorbisDecoder&) = delete;
     VorbisDecoder& operator=(const VorbisDecoder&) = delete;

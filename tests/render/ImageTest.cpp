@@ -18,7 +18,7 @@ TEST(Image, PngRoundTripKeepsEveryPixelAndStbAgrees) {
     const std::string png = encodePNG(image);
     ASSERT_FALSE(png.empty());
 
-    const Image ours = decodeImage(png, "round-trip.png");
+    const Image ours = decodeImage(png, "round-trip.png").valueOr({});
     EXPECT_EQ(ours.width, 6);
     EXPECT_EQ(ours.height, 3);
     EXPECT_EQ(ours.pixels, image.pixels);
@@ -29,7 +29,7 @@ TEST(Image, PngRoundTripKeepsEveryPixelAndStbAgrees) {
 TEST(Image, JpegDecodesToOpaqueRgba) {
     const std::string jpeg =
         encodeJpeg(splitImage(16, 8, Color4B{250, 10, 10, 255}, Color4B{10, 10, 250, 255}), 95);
-    const Image image = decodeImage(jpeg, "photo.jpg");
+    const Image image = decodeImage(jpeg, "photo.jpg").valueOr({});
     ASSERT_EQ(image.width, 16);
     ASSERT_EQ(image.height, 8);
     EXPECT_FALSE(image.hasAlpha);
@@ -59,8 +59,9 @@ TEST(Image, BrokenBytesGiveAnEmptyPictureAndOneLineNamingIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        const Image image = decodeImage(c.bytes, c.name);
-        EXPECT_TRUE(image.empty());
+        const Result<Image> image = decodeImage(c.bytes, c.name);
+        EXPECT_FALSE(image);
+        EXPECT_NE(image.error().find(c.name), std::string::npos) << image.error();
         EXPECT_EQ(log.count(c.name), 1u);
     }
 }

@@ -50,7 +50,9 @@ TEST(Plist, BrokenDocumentsAreRefusedWithOneLineNamingTheFile) {
     for (const char* xml : cases) {
         SCOPED_TRACE(xml);
         LogCapture log;
-        EXPECT_FALSE(parsePlist(xml, "broken.plist"));
+        const auto parsed = parsePlist(xml, "broken.plist");
+        EXPECT_FALSE(parsed);
+        EXPECT_NE(parsed.error().find("broken.plist"), std::string::npos);  // the caller learns why too
         EXPECT_EQ(log.count("broken.plist"), 1u);
     }
 }
@@ -80,7 +82,7 @@ TEST(Plist, GeometryStrings) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const auto numbers = parsePlistNumbers(c.text);
-        ASSERT_EQ(numbers.has_value(), c.ok);
+        ASSERT_EQ(numbers.ok(), c.ok);
         if (c.ok) {
             EXPECT_EQ(*numbers, c.numbers);
         }

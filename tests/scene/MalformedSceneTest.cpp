@@ -137,13 +137,13 @@ TEST(MalformedScene, EveryTruncationIsRefused) {
     const std::string whole = withRoot(
         R"({"type": "panel", "name": "p", "layout": {"percentSize": [100, 100]}, "background": {"color": [1, 2, 3]},)"
         R"( "children": [{"type": "text", "text": "Привет", "textColor": [1, 2, 3, 4]}]})");
-    ASSERT_TRUE(eng::parseSceneDocument(whole)) << eng::parseSceneDocument(whole).error;
+    ASSERT_TRUE(eng::parseSceneDocument(whole)) << eng::parseSceneDocument(whole).error();
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
-        const eng::SceneParseResult result =
+        const eng::Result<eng::SceneDocument> result =
             eng::parseSceneDocument(std::string_view(whole).substr(0, length));
         EXPECT_FALSE(result);
-        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(result.error().empty());
     }
 }
 

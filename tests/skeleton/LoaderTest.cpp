@@ -56,18 +56,17 @@ TEST(AtlasLoader, RefusesMalformedText) {
         {"page pics/../../p.png 16 16\n", "relative path"},
     };
     for (const Case& c : cases) {
-        AtlasResult r = parseAtlas(c.text);
+        const eng::Result<std::shared_ptr<Atlas>> r = parseAtlas(c.text);
         if (*c.error == '\0') {
             // The turned region is 17 pixels wide on a 16-pixel page.
-            EXPECT_FALSE(r.atlas) << c.text;
-            EXPECT_NE(r.error.find("outside its page"), std::string::npos) << r.error;
+            EXPECT_FALSE(r) << c.text;
+            EXPECT_NE(r.error().find("outside its page"), std::string::npos) << r.error();
             continue;
         }
-        EXPECT_FALSE(r.atlas) << c.text;
-        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << " -> " << r.error;
+        EXPECT_FALSE(r) << c.text;
+        EXPECT_NE(r.error().find(c.error), std::string::npos) << c.text << " -> " << r.error();
     }
-    EXPECT_TRUE(
-        parseAtlas("# only a comment\r\npage p.png 16 16 nearest\r\n\r\nregion a 0 0 16 16\r\n").atlas);
+    EXPECT_TRUE(parseAtlas("# only a comment\r\npage p.png 16 16 nearest\r\n\r\nregion a 0 0 16 16\r\n"));
 }
 
 TEST(SkeletonLoader, ReadsTheFixtureAtAScale) {
@@ -190,19 +189,19 @@ TEST(SkeletonLoader, RefusesMalformedDocuments) {
         {head + bones + R"(, "animations": [{"name": "a"}, {"name": "a"}]})", "animation 'a' listed twice"},
     };
     for (const Case& c : cases) {
-        SkeletonDataResult r = parseSkeletonJson(c.json, skeltest::heroAtlas(), 1.f);
-        EXPECT_FALSE(r.data) << c.json;
-        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.json << "\n -> " << r.error;
+        const eng::Result<std::shared_ptr<SkeletonData>> r = parseSkeletonJson(c.json, skeltest::heroAtlas(), 1.f);
+        EXPECT_FALSE(r) << c.json;
+        EXPECT_NE(r.error().find(c.error), std::string::npos) << c.json << "\n -> " << r.error();
     }
-    EXPECT_TRUE(parseSkeletonJson(head + bones + "}", nullptr, 1.f).data);
-    EXPECT_FALSE(parseSkeletonJson(head + bones + "}", nullptr, 0.f).data);
+    EXPECT_TRUE(parseSkeletonJson(head + bones + "}", nullptr, 1.f));
+    EXPECT_FALSE(parseSkeletonJson(head + bones + "}", nullptr, 0.f));
 }
 
 TEST(SkeletonLoader, SurvivesEveryTruncationOfTheFixture) {
     const std::string json = skeltest::readFixture("spine/hero.json");
     auto atlas = skeltest::heroAtlas();
     for (size_t n = 0; n < json.size(); n += 7) {
-        EXPECT_FALSE(parseSkeletonJson(std::string_view(json.data(), n), atlas, 1.f).data) << n;
+        EXPECT_FALSE(parseSkeletonJson(std::string_view(json.data(), n), atlas, 1.f)) << n;
     }
 }
 

@@ -28,14 +28,14 @@ inline std::string readFixture(const std::string& name) {
 
 inline std::shared_ptr<eng::skel::Atlas> heroAtlas() {
     auto result = eng::skel::parseAtlas(readFixture("spine/hero.atlas"));
-    EXPECT_TRUE(result.atlas) << result.error;
-    return result.atlas;
+    EXPECT_TRUE(result) << result.error();
+    return std::move(result).valueOr(nullptr);
 }
 
 inline std::shared_ptr<eng::skel::SkeletonData> heroData(float scale = 1.f) {
     auto result = eng::skel::parseSkeletonJson(readFixture("spine/hero.json"), heroAtlas(), scale);
-    EXPECT_TRUE(result.data) << result.error;
-    return result.data;
+    EXPECT_TRUE(result) << result.error();
+    return std::move(result).valueOr(nullptr);
 }
 
 }  // namespace skeltest

@@ -170,7 +170,7 @@ void checkSource(const std::string& file, const eng::ui::ImageSource& source, co
     if (source.empty()) return;
     report.checked();
     if (source.kind == eng::ui::ImageSource::Kind::File) {
-        if (eng::loadImageFile(source.name).empty()) report.fail(file, where + ": picture '" + source.name + "' does not load");
+        if (!eng::loadImageFile(source.name)) report.fail(file, where + ": picture '" + source.name + "' does not load");
     } else if (eng::SpriteFrameCache::getInstance()->findSpriteFrame(source.name) == nullptr) {
         report.fail(file, where + ": no sheet frame '" + source.name + "'");
     }
@@ -215,9 +215,9 @@ void checkScenes(Report& report) {
             report.fail(row.file, "missing");
             continue;
         }
-        eng::SceneParseResult parsed = eng::parseSceneDocument(bytes);
+        const eng::Result<eng::SceneDocument> parsed = eng::parseSceneDocument(bytes);
         if (!parsed) {
-            report.fail(row.file, "refused by the scene loader: " + parsed.error);
+            report.fail(row.file, "refused by the scene loader: " + parsed.error());
             continue;
         }
         eng::RefPtr<Node> root(eng::SceneReader::createNodeWithData(bytes, row.file));
@@ -226,11 +226,11 @@ void checkScenes(Report& report) {
             continue;
         }
         checkNodes(row, root.get(), report);
-        checkResources(row.file, parsed.document->root, report);
+        checkResources(row.file, parsed->root, report);
     }
     for (const char* picture : kAdPictures) {
         report.checked();
-        if (eng::loadImageFile(picture).empty()) report.fail(picture, "house-ad picture does not load");
+        if (!eng::loadImageFile(picture)) report.fail(picture, "house-ad picture does not load");
     }
     report.checked();
     if (!eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kAdSheet))

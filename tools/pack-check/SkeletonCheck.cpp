@@ -91,14 +91,15 @@ std::set<std::string> checkSkeletons(Report& report) {
     std::set<std::string> cueLines;
     for (const SkeletonNeeds& needs : skeletonTable()) {
         const std::string file = jsonFile(needs.name);
-        std::shared_ptr<const SkeletonData> data;
-        std::vector<eng::RefPtr<eng::Texture2D>> pages;
         report.checked();
-        if (!eng::skel::loadSkeletonFiles(file, "spine/" + needs.name + ".atlas", kSkeletonScale, data, pages) ||
-            !data) {
+        const eng::Result<eng::skel::SkeletonFiles> files =
+            eng::skel::loadSkeletonFiles(file, "spine/" + needs.name + ".atlas", kSkeletonScale);
+        if (!files || !files->data) {
             report.fail(file, "does not load (with its .atlas)");
             continue;
         }
+        const std::shared_ptr<const SkeletonData>& data = files->data;
+        const std::vector<eng::RefPtr<eng::Texture2D>>& pages = files->pages;
         for (size_t i = 0; i < pages.size(); ++i)
             if (!pages[i]) report.fail(file, "atlas page " + std::to_string(i) + " does not load");
         std::set<std::string> seen;

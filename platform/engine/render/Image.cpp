@@ -27,18 +27,17 @@ bool isJPEG(std::string_view bytes) {
            static_cast<uint8_t>(bytes[1]) == 0xD8 && static_cast<uint8_t>(bytes[2]) == 0xFF;
 }
 
-Image decodePNG(std::string_view bytes, const std::string& name) {
+Result<Image> decodePNG(std::string_view bytes, const std::string& name) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        engineLog("Image: cannot read PNG %s: %s", name.c_str(), png.message);
-        return {};
+        return Error{"cannot read PNG " + name + ": " + png.message};
     }
     if (png.width == 0 || png.height == 0 || png.width > kMaxDimension || png.height > kMaxDimension) {
-        engineLog("Image: PNG %s has unsupported size %ux%u", name.c_str(), png.width, png.height);
         png_image_free(&png);
-        return {};
+        return Error{"PNG " + name + " has unsupported size " + std::to_string(png.width) + "x" +
+                     std::to_string(png.height)};
     }
     png.format = PNG_FORMAT_RGBA;
     Image image;
@@ -46,9 +45,9 @@ Image decodePNG(std::string_view bytes, const std::string& name) {
     image.height = static_cast<int>(png.height);
     image.pixels.resize(PNG_IMAGE_SIZE(png));
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        engineLog("Image: broken PNG %s: %s", name.c_str(), png.message);
+        std::string message = "broken PNG " + name + ": " + png.message;
         png_image_free(&png);
-        return {};
+        return Error{std::move(message)};
     }
     return image;
 }
@@ -108,15 +107,14 @@ bool decodeJPEGInto(const unsigned char* data, unsigned long size, std::vector<u
     return true;
 }
 
-Image decodeJPEG(std::string_view bytes, const std::string& name) {
+Result<Image> decodeJPEG(std::string_view bytes, const std::string& name) {
     Image image;
     image.hasAlpha = false;
     char message[JMSG_LENGTH_MAX] = {};
     if (!decodeJPEGInto(reinterpret_cast<const unsigned char*>(bytes.data()),
                         static_cast<unsigned long>(bytes.size()), image.pixels, image.width, image.height,
                         message)) {
-        engineLog("Image: broken JPEG %s: %s", name.c_str(), message);
-        return {};
+        return Error{"broken JPEG " + name + ": " + message};
     }
     return image;
 }
@@ -151,21 +149,22 @@ void Image::flipVertically() {
     }
 }
 
-Image decodeImage(std::string_view bytes, const std::string& name) {
-    if (isPNG(bytes)) return decodePNG(bytes, name);
-    if (isJPEG(bytes)) return decodeJPEG(bytes, name);
-    engineLog("Image: %s is not a PNG or JPEG picture", name.c_str());
-    return {};
+Result<Image> decodeImage(std::string_view bytes, const std::string& name) {
+    Result<Image> image = isPNG(bytes)    ? decodePNG(bytes, name)
+                          : isJPEG(bytes) ? decodeJPEG(bytes, name)
+                                          : Error{name + " is not a PNG or JPEG picture"};
+    if (!image) engineLog("Image: %s", image.error().c_str());
+    return image;
 }
 
-Image loadImageFile(const std::string& filename) {
+Result<Image> loadImageFile(const std::string& filename) {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(filename);
-    if (path.empty()) return {};  // FileUtils has logged the missing name
+    if (path.empty()) return Error{filename + " not found"};  // FileUtils has logged the missing name
     const std::string bytes = files->getDataFromFile(path);
     if (bytes.empty()) {
         engineLog("Image: %s is empty or unreadable", filename.c_str());
-        return {};
+        return Error{filename + " is empty or unreadable"};
     }
     return decodeImage(bytes, filename);
 }

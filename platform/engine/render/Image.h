@@ -1,6 +1,8 @@
 // Decoded pictures in memory: PNG and JPEG decoding to RGBA8, PNG encoding (textures, screenshots).
 #pragma once
 
+#include "engine/base/Result.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,13 +32,14 @@ struct Image {
     void flipVertically();
 };
 
-// Decodes PNG or JPEG bytes (recognised by their signature). `name` only labels the log line written
-// when the bytes are not a picture we can read; the result is then empty. Any thread.
-Image decodeImage(std::string_view bytes, const std::string& name);
+// Decodes PNG or JPEG bytes (recognised by their signature). When the bytes are not a picture we can
+// read, the error names `name` and says why, and the same text goes to the engine log in one line.
+// Any thread.
+Result<Image> decodeImage(std::string_view bytes, const std::string& name);
 
-// Reads a picture through the resource search paths; empty with one log line when it is missing or broken.
-// Main thread (search paths).
-Image loadImageFile(const std::string& filename);
+// Reads a picture through the resource search paths; an error, with one log line, when it is missing
+// or broken. Main thread (search paths).
+Result<Image> loadImageFile(const std::string& filename);
 
 // Encodes RGBA8 as PNG bytes; empty when the picture is empty. Any thread.
 std::string encodePNG(const Image& image);

@@ -78,6 +78,27 @@ bool parseNode(const pugi::xml_node& node, PlistValue& out, int depth, std::stri
     return true;
 }
 
+Result<PlistValue> parseDocument(std::string_view xml, const std::string& name) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
+    if (!result) {
+        return Error{name + " is not valid XML: " + result.description() + " at offset " +
+                     std::to_string(result.offset)};
+    }
+    pugi::xml_node root = doc.child("plist");
+    pugi::xml_node top = root ? root.first_child() : pugi::xml_node();
+    while (top && top.type() != pugi::node_element) top = top.next_sibling();
+    if (!top) {
+        return Error{name + " has no <plist> element with a value"};
+    }
+    PlistValue value;
+    std::string error;
+    if (!parseNode(top, value, 0, error)) {
+        return Error{name + ": " + error};
+    }
+    return value;
+}
+
 }  // namespace
 
 const PlistValue* PlistValue::find(std::string_view key) const {
@@ -109,31 +130,13 @@ double PlistValue::numberOf(std::string_view key, double fallback) const {
     return fallback;
 }
 
-std::optional<PlistValue> parsePlist(std::string_view xml, const std::string& name) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size());
-    if (!result) {
-        engineLog("Plist: %s is not valid XML: %s at offset %td", name.c_str(), result.description(),
-                  result.offset);
-        return std::nullopt;
-    }
-    pugi::xml_node root = doc.child("plist");
-    pugi::xml_node top = root ? root.first_child() : pugi::xml_node();
-    while (top && top.type() != pugi::node_element) top = top.next_sibling();
-    if (!top) {
-        engineLog("Plist: %s has no <plist> element with a value", name.c_str());
-        return std::nullopt;
-    }
-    PlistValue value;
-    std::string error;
-    if (!parseNode(top, value, 0, error)) {
-        engineLog("Plist: %s: %s", name.c_str(), error.c_str());
-        return std::nullopt;
-    }
-    return value;
+Result<PlistValue> parsePlist(std::string_view xml, const std::string& name) {
+    const Result<PlistValue> parsed = parseDocument(xml, name);
+    if (!parsed) engineLog("Plist: %s", parsed.error().c_str());
+    return parsed;
 }
 
-std::optional<std::vector<float>> parsePlistNumbers(std::string_view text) {
+Result<std::vector<float>> parsePlistNumbers(std::string_view text) {
     std::vector<float> numbers;
     size_t i = 0;
     while (i < text.size()) {
@@ -144,7 +147,9 @@ std::optional<std::vector<float>> parsePlistNumbers(std::string_view text) {
         }
         float value = 0.f;
         auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-        if (ec != std::errc() || end == text.data() + i) return std::nullopt;
+        if (ec != std::errc() || end == text.data() + i) {
+            return Error{"not a number at offset " + std::to_string(i)};
+        }
         numbers.push_back(value);
         i = static_cast<size_t>(end - text.data());
     }

@@ -1,9 +1,10 @@
 // A small reader of XML property lists (dict, array, string, integer, real, true, false, data, date).
 #pragma once
 
+#include "engine/base/Result.h"
+
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,12 +41,12 @@ struct PlistEntry {
     PlistValue value;
 };
 
-// Parses a whole property list document; nullopt with one log line naming `name` when it is not one.
-// Any thread.
-std::optional<PlistValue> parsePlist(std::string_view xml, const std::string& name);
+// Parses a whole property list document. When it is not one, the error names `name` and what was wrong,
+// and the same text goes to the engine log in one line. Any thread.
+Result<PlistValue> parsePlist(std::string_view xml, const std::string& name);
 
-// The numbers in a geometry string such as "{{1,2},{3,4}}" or "{5, 6}", in order; nullopt when the
-// text holds anything but braces, commas, spaces and numbers.
-std::optional<std::vector<float>> parsePlistNumbers(std::string_view text);
+// The numbers in a geometry string such as "{{1,2},{3,4}}" or "{5, 6}", in order; an error when the
+// text holds anything but braces, commas, spaces and numbers (not logged).
+Result<std::vector<float>> parsePlistNumbers(std::string_view text);
 
 }  // namespace eng

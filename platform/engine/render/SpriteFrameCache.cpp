@@ -63,7 +63,7 @@ bool SpriteFrameCache::load(const std::string& plist, const std::string* texture
         return false;
     }
     const std::string xml = files->getDataFromFile(path);
-    const std::optional<PlistValue> root = parsePlist(xml, plist);
+    const Result<PlistValue> root = parsePlist(xml, plist);
     if (!root) return false;  // parsePlist named the file
     const PlistValue* frames = root->find("frames");
     if (!frames || frames->type != PlistValue::Type::Dict) {

@@ -38,9 +38,9 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
         engineLog("TextureCache: picture %s is empty or unreadable", filename.c_str());
         return nullptr;
     }
-    Image image = decodeImage(bytes, filename);
-    if (image.empty()) return nullptr;  // decodeImage named the file
-    Texture2D* texture = Texture2D::createWithImage(std::move(image), filename);
+    Result<Image> image = decodeImage(bytes, filename);
+    if (!image) return nullptr;  // decodeImage named the file
+    Texture2D* texture = Texture2D::createWithImage(std::move(*image), filename);
     if (!texture) return nullptr;
     m_textures[path] = texture;
     return texture;

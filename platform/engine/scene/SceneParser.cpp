@@ -506,37 +506,23 @@ bool Walker::document(Element root, SceneDocument& out) {
 
 }  // namespace
 
-SceneParseResult parseSceneDocument(std::string_view bytes) {
-    SceneParseResult result;
-    if (bytes.empty()) {
-        result.error = "empty file";
-        return result;
-    }
+Result<SceneDocument> parseSceneDocument(std::string_view bytes) {
+    if (bytes.empty()) return Error{"empty file"};
     if (bytes.size() > kMaxSceneFileBytes) {
-        result.error = "larger than " + std::to_string(kMaxSceneFileBytes) + " bytes";
-        return result;
+        return Error{"larger than " + std::to_string(kMaxSceneFileBytes) + " bytes"};
     }
     simdjson::dom::parser parser;
-    if (parser.allocate(bytes.size(), kMaxJsonDepth) != simdjson::SUCCESS) {
-        result.error = "out of memory";
-        return result;
-    }
+    if (parser.allocate(bytes.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Error{"out of memory"};
     const simdjson::padded_string padded(bytes.data(), bytes.size());
     Element root;
     if (const simdjson::error_code code = parser.parse(padded).get(root); code != simdjson::SUCCESS) {
-        result.error = code == simdjson::DEPTH_ERROR
-                           ? std::string("nested too deeply")
-                           : std::string("not valid JSON: ") + simdjson::error_message(code);
-        return result;
+        return Error{code == simdjson::DEPTH_ERROR ? std::string("nested too deeply")
+                                                   : std::string("not valid JSON: ") + simdjson::error_message(code)};
     }
     Walker walker;
     SceneDocument document;
-    if (!walker.document(root, document)) {
-        result.error = walker.error();
-        return result;
-    }
-    result.document = std::move(document);
-    return result;
+    if (!walker.document(root, document)) return Error{walker.error()};
+    return document;
 }
 
 }  // namespace eng

@@ -2,11 +2,10 @@
 // so any thread may call it.
 #pragma once
 
+#include "engine/base/Result.h"
 #include "engine/scene/SceneDocument.h"
 
 #include <cstddef>
-#include <optional>
-#include <string>
 #include <string_view>
 
 namespace eng {
@@ -16,15 +15,9 @@ inline constexpr size_t kMaxSceneFileBytes = 4u << 20;
 inline constexpr int kMaxSceneDepth = 64;  // levels of nodes below the root
 inline constexpr size_t kMaxSceneNodes = 10000;
 
-struct SceneParseResult {
-    std::optional<SceneDocument> document;
-    // When `document` is empty: what was wrong and where ("root.children[1].position: expected ...").
-    std::string error;
-    explicit operator bool() const { return document.has_value(); }
-};
-
 // Parses `bytes` as a scene file. Every value is checked (types, ranges, known keys and types, limits);
-// the first fault refuses the whole file.
-SceneParseResult parseSceneDocument(std::string_view bytes);
+// the first fault refuses the whole file, and the error says what was wrong and where
+// ("root.children[1].position: expected ...").
+Result<SceneDocument> parseSceneDocument(std::string_view bytes);
 
 }  // namespace eng

@@ -35,13 +35,16 @@ class SceneBuilder {
 public:
     explicit SceneBuilder(const SceneDocument& document) : m_document(document) {}
 
-    Node* build(std::string& error) {
-        if (!checkReaders(m_document.root, error)) return nullptr;
+    Result<Node*> build() {
+        std::string error;
+        if (!checkReaders(m_document.root, error)) return Error{error};
         SpriteFrameCache* frames = SpriteFrameCache::getInstance();
         for (const std::string& sheet : m_document.sheets) {
             if (!frames->isSpriteFramesWithFileLoaded(sheet)) frames->addSpriteFramesWithFile(sheet);
         }
-        return buildNode(m_document.root, error);
+        Node* root = buildNode(m_document.root, error);
+        if (root == nullptr) return Error{error};
+        return root;
     }
 
     // The root against `*parentSize` (when given), every node below against its parent.
@@ -90,23 +93,23 @@ private:
 
 }  // namespace
 
-Node* SceneReader::buildDocument(const SceneDocument& document, std::string& error) {
-    return SceneBuilder(document).build(error);
+Result<Node*> SceneReader::buildDocument(const SceneDocument& document) {
+    return SceneBuilder(document).build();
 }
 
 Node* SceneReader::createNodeWithData(std::string_view bytes, const std::string& fileName) {
-    SceneParseResult parsed = parseSceneDocument(bytes);
+    const Result<SceneDocument> parsed = parseSceneDocument(bytes);
     if (!parsed) {
-        engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), parsed.error.c_str());
+        engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), parsed.error().c_str());
         return nullptr;
     }
-    SceneBuilder builder(*parsed.document);
-    std::string error;
-    Node* root = builder.build(error);
-    if (root == nullptr) {
-        engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), error.c_str());
+    SceneBuilder builder(*parsed);
+    const Result<Node*> built = builder.build();
+    if (!built) {
+        engineLog("SceneReader: '%s' refused: %s", fileName.c_str(), built.error().c_str());
         return nullptr;
     }
+    Node* root = *built;
     const Size visible = Director::getInstance()->getVisibleSize();
     const bool hasScreen = visible.width > 0.f && visible.height > 0.f;
     builder.layOut(root, hasScreen ? &visible : nullptr);

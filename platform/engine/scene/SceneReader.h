@@ -3,6 +3,7 @@
 // GL context current when the file shows pictures.
 #pragma once
 
+#include "engine/base/Result.h"
 #include "engine/scene/SceneDocument.h"
 
 #include <string>
@@ -23,8 +24,8 @@ public:
     // The same from bytes in memory; `fileName` names them in the log line.
     static Node* createNodeWithData(std::string_view bytes, const std::string& fileName);
     // Builds the nodes of a parsed document (its sheets are loaded first), without laying them out.
-    // Null with `error` set when a custom class has no reader or a reader refuses its node.
-    static Node* buildDocument(const SceneDocument& document, std::string& error);
+    // The root (autoreleased), or an error when a custom class has no reader or a reader refuses its node.
+    static Result<Node*> buildDocument(const SceneDocument& document);
 };
 
 }  // namespace eng

@@ -61,7 +61,7 @@ bool Atlas::addRegion(std::unique_ptr<AtlasRegion> region) {
     return true;
 }
 
-AtlasResult parseAtlas(std::string_view text) {
+Result<std::shared_ptr<Atlas>> parseAtlas(std::string_view text) {
     auto atlas = std::make_shared<Atlas>();
     int lineNumber = 0;
     size_t pos = 0;
@@ -76,48 +76,46 @@ AtlasResult parseAtlas(std::string_view text) {
         std::string_view tok[8];
         int n = tokenize(line, tok, 8);
         if (n == 0 || tok[0][0] == '#') continue;
-        if (n < 0) return {nullptr, lineError(lineNumber, "too many words")};
+        if (n < 0) return Error{lineError(lineNumber, "too many words")};
 
         if (tok[0] == "page") {
             AtlasPage page;
             if (n < 4 || n > 5)
-                return {nullptr, lineError(lineNumber, "expected 'page NAME WIDTH HEIGHT [linear|nearest]'")};
+                return Error{lineError(lineNumber, "expected 'page NAME WIDTH HEIGHT [linear|nearest]'")};
             page.name = std::string(tok[1]);
             if (!isPlainRelativePath(page.name)) {
-                return {nullptr,
-                        lineError(lineNumber, "page image '" + page.name +
+                return Error{lineError(lineNumber, "page image '" + page.name +
                                                   "' must be a relative path inside the atlas folder")};
             }
             if (!toInt(tok[2], page.width) || !toInt(tok[3], page.height) || page.width <= 0 ||
                 page.height <= 0 || page.width > kMaxPageSide || page.height > kMaxPageSide) {
-                return {nullptr,
-                        lineError(lineNumber, "page size must be two whole numbers from 1 to 16384")};
+                return Error{lineError(lineNumber, "page size must be two whole numbers from 1 to 16384")};
             }
             if (n == 5) {
                 if (tok[4] == "nearest")
                     page.linearFilter = false;
                 else if (tok[4] != "linear")
-                    return {nullptr, lineError(lineNumber, "unknown filter '" + std::string(tok[4]) + "'")};
+                    return Error{lineError(lineNumber, "unknown filter '" + std::string(tok[4]) + "'")};
             }
             for (const AtlasPage& other : atlas->pages) {
                 if (other.name == page.name)
-                    return {nullptr, lineError(lineNumber, "page '" + page.name + "' listed twice")};
+                    return Error{lineError(lineNumber, "page '" + page.name + "' listed twice")};
             }
             atlas->pages.push_back(std::move(page));
         } else if (tok[0] == "region") {
-            if (atlas->pages.empty()) return {nullptr, lineError(lineNumber, "region before any page")};
+            if (atlas->pages.empty()) return Error{lineError(lineNumber, "region before any page")};
             if (n < 6 || n > 7)
-                return {nullptr, lineError(lineNumber, "expected 'region NAME X Y WIDTH HEIGHT [rotated]'")};
+                return Error{lineError(lineNumber, "expected 'region NAME X Y WIDTH HEIGHT [rotated]'")};
             auto region = std::make_unique<AtlasRegion>();
             region->name = std::string(tok[1]);
             region->page = static_cast<int>(atlas->pages.size()) - 1;
             if (!toInt(tok[2], region->x) || !toInt(tok[3], region->y) || !toInt(tok[4], region->width) ||
                 !toInt(tok[5], region->height)) {
-                return {nullptr, lineError(lineNumber, "region bounds must be whole numbers")};
+                return Error{lineError(lineNumber, "region bounds must be whole numbers")};
             }
             if (n == 7) {
                 if (tok[6] != "rotated")
-                    return {nullptr, lineError(lineNumber, "unknown flag '" + std::string(tok[6]) + "'")};
+                    return Error{lineError(lineNumber, "unknown flag '" + std::string(tok[6]) + "'")};
                 region->rotated = true;
             }
             const AtlasPage& page = atlas->pages.back();
@@ -126,8 +124,7 @@ AtlasResult parseAtlas(std::string_view text) {
             const int storedH = region->rotated ? region->width : region->height;
             if (region->x < 0 || region->y < 0 || region->width <= 0 || region->height <= 0 ||
                 region->x > page.width - storedW || region->y > page.height - storedH) {
-                return {nullptr,
-                        lineError(lineNumber, "region '" + region->name + "' lies outside its page")};
+                return Error{lineError(lineNumber, "region '" + region->name + "' lies outside its page")};
             }
             region->u = static_cast<float>(region->x) / static_cast<float>(page.width);
             region->v = static_cast<float>(region->y) / static_cast<float>(page.height);
@@ -135,13 +132,13 @@ AtlasResult parseAtlas(std::string_view text) {
             region->v2 = static_cast<float>(region->y + storedH) / static_cast<float>(page.height);
             std::string name = region->name;
             if (!atlas->addRegion(std::move(region)))
-                return {nullptr, lineError(lineNumber, "region '" + name + "' listed twice")};
+                return Error{lineError(lineNumber, "region '" + name + "' listed twice")};
         } else {
-            return {nullptr, lineError(lineNumber, "unknown statement '" + std::string(tok[0]) + "'")};
+            return Error{lineError(lineNumber, "unknown statement '" + std::string(tok[0]) + "'")};
         }
     }
-    if (atlas->pages.empty()) return {nullptr, "no page"};
-    return {std::move(atlas), {}};
+    if (atlas->pages.empty()) return Error{"no page"};
+    return atlas;
 }
 
 }  // namespace eng::skel

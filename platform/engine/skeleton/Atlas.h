@@ -2,6 +2,8 @@
 // Parsing is pure text work (no textures are loaded), so it runs anywhere; any thread may parse.
 #pragma once
 
+#include "engine/base/Result.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,12 +48,8 @@ private:
     std::unordered_map<std::string_view, const AtlasRegion*> m_byName;
 };
 
-struct AtlasResult {
-    std::shared_ptr<Atlas> atlas;  // null on failure
-    std::string error;             // what was wrong and on which line, when `atlas` is null
-};
-
-// Parses atlas text. Never reads past `text`; refuses malformed input with a message.
-AtlasResult parseAtlas(std::string_view text);
+// Parses atlas text. Never reads past `text`; refuses malformed input with an error that says what was
+// wrong and on which line.
+Result<std::shared_ptr<Atlas>> parseAtlas(std::string_view text);
 
 }  // namespace eng::skel

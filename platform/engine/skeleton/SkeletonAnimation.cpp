@@ -15,15 +15,12 @@ namespace eng::skel {
 
 namespace {
 
-// The whole file through the search paths; empty with one log line naming it when it cannot be had.
-std::string readResource(const std::string& file) {
+// The whole file through the search paths, or why it cannot be had (naming it).
+Result<std::string> readResource(const std::string& file) {
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty()) {
-        engineLog("skeleton: '%s' not found", file.c_str());
-        return {};
-    }
+    if (path.empty()) return Error{"'" + file + "' not found"};
     std::string bytes = FileUtils::getInstance()->getDataFromFile(path);
-    if (bytes.empty()) engineLog("skeleton: '%s' is empty or unreadable", file.c_str());
+    if (bytes.empty()) return Error{"'" + file + "' is empty or unreadable"};
     return bytes;
 }
 
@@ -32,31 +29,19 @@ std::string folderOf(const std::string& file) {
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-uint8_t channel(float value) {
-    return static_cast<uint8_t>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
-}
-
-}  // namespace
-
-bool loadSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile, float scale,
-                       std::shared_ptr<const SkeletonData>& data, std::vector<RefPtr<Texture2D>>& pages) {
-    const std::string atlasText = readResource(atlasFile);
-    if (atlasText.empty()) return false;
-    AtlasResult atlas = parseAtlas(atlasText);
-    if (!atlas.atlas) {
-        engineLog("skeleton: '%s' refused: %s", atlasFile.c_str(), atlas.error.c_str());
-        return false;
-    }
-    const std::string json = readResource(jsonFile);
-    if (json.empty()) return false;
-    SkeletonDataResult result = parseSkeletonJson(json, atlas.atlas, scale);
-    if (!result.data) {
-        engineLog("skeleton: '%s' refused: %s", jsonFile.c_str(), result.error.c_str());
-        return false;
-    }
+Result<SkeletonFiles> readSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile, float scale) {
+    const Result<std::string> atlasText = readResource(atlasFile);
+    if (!atlasText) return Error{atlasText.error()};
+    Result<std::shared_ptr<Atlas>> atlas = parseAtlas(*atlasText);
+    if (!atlas) return Error{"'" + atlasFile + "' refused: " + atlas.error()};
+    const Result<std::string> json = readResource(jsonFile);
+    if (!json) return Error{json.error()};
+    Result<std::shared_ptr<SkeletonData>> data = parseSkeletonJson(*json, *atlas, scale);
+    if (!data) return Error{"'" + jsonFile + "' refused: " + data.error()};
+    SkeletonFiles files;
+    files.data = std::move(*data);
     const std::string folder = folderOf(atlasFile);
-    pages.clear();
-    for (const AtlasPage& page : atlas.atlas->pages) {
+    for (const AtlasPage& page : (*atlas)->pages) {
         Texture2D* texture = TextureCache::getInstance()->addImage(folder + page.name);  // logs its failures
         if (texture) {
             if (page.linearFilter)
@@ -64,20 +49,30 @@ bool loadSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile
             else
                 texture->setAliasTexParameters();
         }
-        pages.emplace_back(texture);
+        files.pages.emplace_back(texture);
     }
-    data = std::move(result.data);
-    return true;
+    return files;
+}
+
+uint8_t channel(float value) {
+    return static_cast<uint8_t>(std::clamp(value, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+}  // namespace
+
+Result<SkeletonFiles> loadSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile, float scale) {
+    Result<SkeletonFiles> files = readSkeletonFiles(jsonFile, atlasFile, scale);
+    if (!files) engineLog("skeleton: %s", files.error().c_str());
+    return files;
 }
 
 // ---- Creation -----------------------------------------------------------------------------------
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& jsonFile,
                                                          const std::string& atlasFile, float scale) {
-    std::shared_ptr<const SkeletonData> data;
-    std::vector<RefPtr<Texture2D>> pages;
-    if (!loadSkeletonFiles(jsonFile, atlasFile, scale, data, pages)) data.reset();
-    return createWithData(std::move(data), std::move(pages));
+    Result<SkeletonFiles> files = loadSkeletonFiles(jsonFile, atlasFile, scale);
+    if (!files) return createWithData(nullptr, {});
+    return createWithData(std::move(files->data), std::move(files->pages));
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(std::shared_ptr<const SkeletonData> data,

@@ -3,6 +3,7 @@
 // Main thread only.
 #pragma once
 
+#include "engine/base/Result.h"
 #include "engine/core/Node.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Texture2D.h"
@@ -101,9 +102,14 @@ private:
     EventListener m_onEvent;
 };
 
-// Loads skeleton data and its atlas page textures from files (what createWithJsonFile uses). Answers
-// false after one log line naming the file at fault; page images that fail leave null textures.
-bool loadSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile, float scale,
-                       std::shared_ptr<const SkeletonData>& data, std::vector<RefPtr<Texture2D>>& pages);
+// What a skeleton's files give: its data and the atlas page textures, in page order.
+struct SkeletonFiles {
+    std::shared_ptr<const SkeletonData> data;
+    std::vector<RefPtr<Texture2D>> pages;  // null where a page image failed (TextureCache logged it)
+};
+
+// Loads skeleton data and its atlas page textures from files (what createWithJsonFile uses). On failure
+// the error names the file at fault, and the same text goes to the engine log in one line.
+Result<SkeletonFiles> loadSkeletonFiles(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
 }  // namespace eng::skel

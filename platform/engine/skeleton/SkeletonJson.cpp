@@ -32,7 +32,7 @@ class Loader {
 public:
     Loader(std::shared_ptr<const Atlas> atlas, float scale) : m_atlas(std::move(atlas)), m_scale(scale) {}
 
-    SkeletonDataResult load(std::string_view json);
+    Result<std::shared_ptr<SkeletonData>> load(std::string_view json);
 
 private:
     // ---- Field helpers (each answers false after recording a message) ------------------------------
@@ -123,23 +123,23 @@ private:
     std::unordered_map<std::string_view, const EventData*> m_eventByName;
 };
 
-SkeletonDataResult Loader::load(std::string_view json) {
-    if (!std::isfinite(m_scale) || m_scale <= 0.f) return {nullptr, "scale must be a positive number"};
+Result<std::shared_ptr<SkeletonData>> Loader::load(std::string_view json) {
+    if (!std::isfinite(m_scale) || m_scale <= 0.f) return Error{"scale must be a positive number"};
     // One parser per thread keeps its buffers between loads.
     thread_local simdjson::dom::parser parser;
     Element rootElement;
     if (auto err = parser.parse(json.data(), json.size(), true).get(rootElement); err != simdjson::SUCCESS) {
-        return {nullptr, std::string("not valid JSON (") + simdjson::error_message(err) + ")"};
+        return Error{std::string("not valid JSON (") + simdjson::error_message(err) + ")"};
     }
     Object root;
-    if (!objectOf(rootElement, kDocument, root)) return {nullptr, m_in.error()};
+    if (!objectOf(rootElement, kDocument, root)) return Error{m_in.error()};
     m_data = std::make_shared<SkeletonData>();
     m_data->atlas = m_atlas;
     if (readHeader(root) && readBones(root) && readSlots(root) && readSkins(root) && readEvents(root) &&
         readAnimations(root)) {
-        return {std::move(m_data), {}};
+        return std::move(m_data);
     }
-    return {nullptr, m_in.error()};
+    return Error{m_in.error()};
 }
 
 bool Loader::readHeader(Object root) {
@@ -602,7 +602,7 @@ bool Loader::readAnimation(Object obj, const Where& where, Animation& anim) {
 
 }  // namespace
 
-SkeletonDataResult parseSkeletonJson(std::string_view json, std::shared_ptr<const Atlas> atlas, float scale) {
+Result<std::shared_ptr<SkeletonData>> parseSkeletonJson(std::string_view json, std::shared_ptr<const Atlas> atlas, float scale) {
     return Loader(std::move(atlas), scale).load(json);
 }
 

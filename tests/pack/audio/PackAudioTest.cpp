@@ -38,12 +38,12 @@ Clip decode(const std::string& path) {
         return clip;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto decoder = hss::VorbisDecoder::open(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                            &clip.error);
-    if (!decoder) {
-        clip.error = path + ": " + clip.error;
+    auto opened = hss::VorbisDecoder::open(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!opened) {
+        clip.error = path + ": " + opened.error();
         return clip;
     }
+    const std::unique_ptr<hss::VorbisDecoder> decoder = std::move(*opened);
     clip.rate = decoder->rate();
     clip.channels = decoder->channels();
     float block[4096];

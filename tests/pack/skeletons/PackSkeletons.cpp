@@ -22,14 +22,14 @@ LoadedSkeleton loadPackSkeleton(const std::string& name, float scale) {
         return out;
     }
     auto atlas = eng::skel::parseAtlas(atlasText);
-    if (!atlas.atlas) {
-        out.error = name + ".atlas: " + atlas.error;
+    if (!atlas) {
+        out.error = name + ".atlas: " + atlas.error();
         return out;
     }
-    out.atlas = atlas.atlas;
+    out.atlas = *atlas;
     auto data = eng::skel::parseSkeletonJson(json, out.atlas, scale);
-    out.data = data.data;
-    out.error = data.error;
+    if (data) out.data = *data;
+    out.error = data.error();
     return out;
 }
 
