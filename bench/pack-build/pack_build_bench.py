@@ -6,9 +6,12 @@ folder, with each external tool behind a shim that records how long the tool its
 is what those same tool jobs need with nothing else around them on this machine's cores: the larger of
 their total time spread over the cores and the longest single job. Prints
     pack-build: RATIO x tool jobs side by side (goal <= 1.2)
-    pack-build-clean: SECONDS s (goal <= 120)"""
+    pack-build-clean: SECONDS s (goal <= 120)
+Then it changes the English text of one voice line in a copy of the sources and builds again:
+    pack-rebuild-one-line: JOBS jobs redone (goal <= 1)"""
 
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -45,21 +48,15 @@ def main():
             os.chmod(path, stat.S_IRWXU)
         env = dict(os.environ, PATH=shims + os.pathsep + os.environ.get("PATH", ""))
         start = time.monotonic()
-        for stage in STAGES:
-            script = os.path.join(ROOT, stage)
-            if not os.path.exists(script):
-                continue
-            out = subprocess.run(["/usr/bin/python3", script, "--pack", pack], cwd=ROOT, env=env,
-                                 capture_output=True, text=True)
-            if out.returncode != 0:
-                print(f"pack-build: failed ({stage}: {out.stderr.strip()})")
-                return 1
+        if build_all(pack, os.path.join(ROOT, "resources"), env) is None:
+            return 1
         total = time.monotonic() - start
         jobs = []
         with open(log) as f:
             for line in f:
                 _, s, e = line.split()
                 jobs.append(float(e.replace(',', '.')) - float(s.replace(',', '.')))
+        redone = rebuild_after_one_line(tmp, pack, env)
     if not jobs:
         print("pack-build: failed (no tool ran)")
         return 1
@@ -68,7 +65,44 @@ def main():
     print(f"pack-build: {total / baseline:.4g} x tool jobs side by side (goal <= 1.2)")
     print(f"pack-build-clean: {total:.4g} s (goal <= 120)")
     print(f"pack-build-tools: {len(jobs)} jobs, {sum(jobs):.4g} s of tool time on {cores} cores (no goal)")
+    if redone is None:
+        print("pack-rebuild-one-line: failed")
+        return 1
+    print(f"pack-rebuild-one-line: {redone} jobs redone (goal <= 1)")
     return 0
+
+
+def build_all(pack, resources, env):
+    """Runs every stage as the build does; answers the number of jobs they redid, None on a failure."""
+    redone = 0
+    for stage in STAGES:
+        script = os.path.join(ROOT, stage)
+        if not os.path.exists(script):
+            continue
+        out = subprocess.run(["/usr/bin/python3", script, "--pack", pack, "--resources", resources], cwd=ROOT,
+                             env=env, capture_output=True, text=True)
+        if out.returncode != 0:
+            print(f"pack-build: failed ({stage}: {out.stderr.strip()})")
+            return None
+        for m in re.finditer(r"^pack [\w-]+: (\d+) of \d+ rebuilt", out.stdout, re.M):
+            redone += int(m.group(1))
+    return redone
+
+
+def rebuild_after_one_line(tmp, pack, env):
+    """Touches the English text of the first voice line in a copy of the sources and builds again."""
+    resources = os.path.join(tmp, "resources")
+    shutil.copytree(os.path.join(ROOT, "resources"), resources)
+    phrases = os.path.join(resources, "voice", "phrases.txt")
+    with open(phrases, encoding="utf-8") as f:
+        lines = f.readlines()
+    for i, line in enumerate(lines):
+        if "|" in line and not line.lstrip().startswith("#"):
+            lines[i] = line.rstrip("\n") + " Hooray!\n"
+            break
+    with open(phrases, "w", encoding="utf-8") as f:
+        f.writelines(lines)
+    return build_all(pack, resources, env)
 
 
 if __name__ == "__main__":
