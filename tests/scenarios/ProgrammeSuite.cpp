@@ -113,13 +113,15 @@ TEST_F(Exercise, HomeTappedTwiceLeavesOnce) {
 }
 
 // The back key on every level in one session: each day from the selector and back, then the selector
-// itself, which ends the app.
+// itself, which ends the app. Each day is tapped together with the next animal, which must not start.
 TEST_F(Exercise, TheBackKeyOnEveryDayReturnsToTheSelectorAndOnTheSelectorEndsTheApp) {
     std::string script;
     double t = 1.0;
     std::vector<double> dayTaps, backs;
     for (int day = 1; day <= 7; ++day) {
         script += at(t, "tap-area select-bb-" + std::to_string(day));
+        // A second animal in the same frame is ignored: the selector is already leaving.
+        script += at(t, "tap-area select-bb-" + std::to_string(day % 7 + 1));
         dayTaps.push_back(t);
         script += at(t + 1.5, "tap-node sc-igm-play-btn");
         script += at(t + 3.0, "key back");

@@ -169,11 +169,29 @@ int GameRun::spawn(const RunOptions& options, const std::string& logName) {
     _exit(127);
 }
 
+namespace {
+
+void noteVirtualTime(const Trace& trace) {
+    // The scenario-suite benchmark sums the virtual time of every run from this ledger (one number a line;
+    // an appended short line is written whole even when several suites run at once).
+    const char* ledger = std::getenv("TOVO_SCENARIO_LEDGER");
+    const auto exit = trace.first("app.exit");
+    if (ledger == nullptr || *ledger == '\0' || !exit) return;
+    const int fd = ::open(ledger, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) return;
+    const std::string line = std::to_string(exit->t) + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+}  // namespace
+
 RunResult GameRun::collect(int exitStatus, const std::string& logName) const {
     RunResult result;
     result.exitStatus = exitStatus;
     result.log = test::TempDir::read(m_dir.file(logName));
     result.trace = Trace::parse(test::TempDir::read(m_dir.file("out/trace.jsonl")));
+    noteVirtualTime(result.trace);
     return result;
 }
 
