@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Generating the whole resource pack from a clean tree, as a ratio to its tool jobs run side by side.
 
-Every stage runs as the build runs it (one after the other under the pack lock) into a fresh pack
-folder, with each external tool behind a shim that records how long the tool itself ran. The baseline
-is what those same tool jobs need with nothing else around them on this machine's cores: the larger of
-their total time spread over the cores and the longest single job. Prints
+Every stage runs as the build runs it (all at once, as ninja starts them) into a fresh pack folder, with
+each external tool behind a shim that records the processor time the tool itself used. The baseline is
+what those same tool jobs need with nothing else around them on this machine's cores: the larger of
+their total processor time spread over the cores and the longest single job. Prints
     pack-build: RATIO x tool jobs side by side (goal <= 1.2)
     pack-build-clean: SECONDS s (goal <= 120)
 Then it changes the English text of one voice line in a copy of the sources and builds again:
@@ -23,13 +23,11 @@ ROOT = "@PROJECT_SOURCE_DIR@"
 STAGES = ["tools/skeletons/build.py", "tools/audio/build.py", "tools/scenes/build_scenes.py"]
 TOOLS = ["rsvg-convert", "espeak-ng", "fluidsynth", "abc2midi", "oggenc", "sox", "cjpeg", "pngtopnm"]
 SHIM = """#!/bin/bash
-# Times the tool itself with bash's clock (no extra processes), so that the shim costs next to nothing.
-s=$EPOCHREALTIME
-"{real}" "$@"
-rc=$?
-e=$EPOCHREALTIME
-case "$1" in --version|-ver|-version) ;; *) echo "{name} $s $e" >> "{log}" ;; esac
-exit $rc
+# Records the processor time the tool itself spends (user + system, all its threads), which waiting for a
+# free core does not inflate; the tool's own error output still goes to the caller.
+case "$1" in --version|-ver|-version) exec "{real}" "$@" ;; esac
+TIMEFORMAT="{name} %3U %3S"
+{{ time "{real}" "$@" 2>&3 ; }} 3>&2 2>>"{log}"
 """
 
 
@@ -54,8 +52,8 @@ def main():
         jobs = []
         with open(log) as f:
             for line in f:
-                _, s, e = line.split()
-                jobs.append(float(e.replace(',', '.')) - float(s.replace(',', '.')))
+                _, user, system = line.split()
+                jobs.append(float(user.replace(",", ".")) + float(system.replace(",", ".")))
         redone = rebuild_after_one_line(tmp, pack, env)
     if not jobs:
         print("pack-build: failed (no tool ran)")
@@ -64,7 +62,9 @@ def main():
     baseline = max(sum(jobs) / cores, max(jobs))
     print(f"pack-build: {total / baseline:.4g} x tool jobs side by side (goal <= 1.2)")
     print(f"pack-build-clean: {total:.4g} s (goal <= 120)")
-    print(f"pack-build-tools: {len(jobs)} jobs, {sum(jobs):.4g} s of tool time on {cores} cores (no goal)")
+    print(f"pack-build-tools: {len(jobs)} jobs, {sum(jobs):.4g} s of tool processor time on {cores} cores (no goal)")
+    # Other work on the machine stretches the build's wall time but not the tools' processor time.
+    print(f"pack-build-load: {os.getloadavg()[0]:.3g} load average during the run (no goal)")
     if redone is None:
         print("pack-rebuild-one-line: failed")
         return 1
@@ -75,18 +75,19 @@ def main():
 def build_all(pack, resources, env):
     """Runs every stage as the build does; answers the number of jobs they redid, None on a failure."""
     redone = 0
-    for stage in STAGES:
-        script = os.path.join(ROOT, stage)
-        if not os.path.exists(script):
-            continue
-        out = subprocess.run(["/usr/bin/python3", script, "--pack", pack, "--resources", resources], cwd=ROOT,
-                             env=env, capture_output=True, text=True)
-        if out.returncode != 0:
-            print(f"pack-build: failed ({stage}: {out.stderr.strip()})")
-            return None
-        for m in re.finditer(r"^pack [\w-]+: (\d+) of \d+ rebuilt", out.stdout, re.M):
+    running = [(stage, subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, stage), "--pack", pack,
+                                         "--resources", resources], cwd=ROOT, env=env, text=True,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+               for stage in STAGES if os.path.exists(os.path.join(ROOT, stage))]
+    failed = False
+    for stage, proc in running:
+        out, err = proc.communicate()
+        if proc.returncode != 0:
+            print(f"pack-build: failed ({stage}: {err.strip()})")
+            failed = True
+        for m in re.finditer(r"^pack [\w-]+: (\d+) of \d+ rebuilt", out, re.M):
             redone += int(m.group(1))
-    return redone
+    return None if failed else redone
 
 
 def rebuild_after_one_line(tmp, pack, env):

@@ -4,7 +4,7 @@ A generator stage builds a set of outputs under PACK/res from text sources. Ever
 is keyed by a hash of its inputs; an unchanged key redoes nothing, from whichever build tree runs it.
 
     import packlib
-    with packlib.Stage("skeletons", pack_dir) as stage:          # flock on PACK/.lock, PACK/.staging/
+    with packlib.Stage("skeletons", pack_dir) as stage:          # the pack's locks, PACK/.staging/NAME/
         key = packlib.hash_inputs(files=[...], texts=[...])       # sources + generator code + tool versions
         stage.add(packlib.Job(name, key, outputs=["spine/cat.json", ...], func=build_cat, args=(...)))
         stage.run()                                               # pool over stale jobs, then install
@@ -20,6 +20,10 @@ is keyed by a hash of its inputs; an unchanged key redoes nothing, from whicheve
 - `require_tool(name)` fails the same way when a command-line tool is missing; `tool_version(cmd)` gives
   a version text to put into a key.
 - `fail(path, what)` reports one bad input and stops the stage (for checks outside a job).
+
+Locks: a stage holds PACK/.lock shared and PACK/.lock-NAME exclusive for its lifetime, so two builds
+running the same stage at once take turns, while different stages (whose outputs never overlap) run side
+by side; whatever needs the whole pack quiet takes PACK/.lock exclusive.
 """
 
 import concurrent.futures
@@ -131,12 +135,14 @@ class Stage:
         self.stamps = os.path.join(self.pack, ".stamps", name)
         self.workers = workers or min(15, os.cpu_count() or 1)
         self.jobs = []
-        self._lock = None
+        self._locks = []
 
     def __enter__(self):
         os.makedirs(self.pack, exist_ok=True)
-        self._lock = open(os.path.join(self.pack, ".lock"), "a")
-        fcntl.flock(self._lock, fcntl.LOCK_EX)
+        for name, mode in ((".lock", fcntl.LOCK_SH), (".lock-" + self.name, fcntl.LOCK_EX)):
+            lock = open(os.path.join(self.pack, name), "a")
+            fcntl.flock(lock, mode)
+            self._locks.append(lock)
         shutil.rmtree(self.staging, ignore_errors=True)
         os.makedirs(self.staging)
         os.makedirs(self.stamps, exist_ok=True)
@@ -144,8 +150,10 @@ class Stage:
 
     def __exit__(self, *exc):
         shutil.rmtree(self.staging, ignore_errors=True)
-        fcntl.flock(self._lock, fcntl.LOCK_UN)
-        self._lock.close()
+        for lock in reversed(self._locks):
+            fcntl.flock(lock, fcntl.LOCK_UN)
+            lock.close()
+        self._locks = []
         return False
 
     def add(self, job):
