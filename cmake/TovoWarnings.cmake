@@ -6,7 +6,9 @@ target_compile_options(tovo_warnings INTERFACE
 
 if(TOVO_SANITIZE)
     string(REPLACE ";" "," _tovo_san "${TOVO_SANITIZE}")
-    add_compile_options(-fsanitize=${_tovo_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # GCC leaves float-cast-overflow and float-divide-by-zero out of "undefined": presets name them apart.
+    # Every undefined-behaviour finding stops the test that hit it.
+    add_compile_options(-fsanitize=${_tovo_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${_tovo_san})
 endif()
 if("address" IN_LIST TOVO_SANITIZE)
