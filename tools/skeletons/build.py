@@ -124,11 +124,13 @@ def main():
     shared = [os.path.join(res, "rig", "biped.json")]
     chars_path = os.path.join(res, "characters", "characters.json")
     try:
-        characters = sorted(load_json(chars_path))
+        looks = load_json(chars_path)
         with packlib.Stage("skeletons", args.pack) as stage:
-            for skel in characters:
+            for skel in sorted(looks):
                 check_name(skel, chars_path, "skeleton")
-                animal = load_json(chars_path)[skel].get("animal", "")
+                if not isinstance(looks[skel], dict):
+                    raise PackError(chars_path, f"{skel}: needs an animal folder")
+                animal = check_name(looks[skel].get("animal"), chars_path, f"{skel}.animal")
                 files = (code + shared + [chars_path] + glob.glob(os.path.join(res, "characters", animal, "*.svg"))
                          + glob.glob(os.path.join(res, "animations", "*.json")))
                 key = packlib.hash_inputs(files, [rsvg, skel])
