@@ -10,14 +10,15 @@ JavaStart::JavaStart(std::string dataDir)
           java::VMDesc desc;
           desc.dataDir = dataDir;
           // A phone-sized VM: the Java part only schedules reminders, so a small heap, small thread stacks
-          // and a small code cache.
+          // and a small code cache; and no attach socket through which other local processes could drive it.
           desc.options = {"-Xms2m",
                           "-Xmx16m",
                           "-Xss256k",
                           "-XX:ReservedCodeCacheSize=4m",
                           "-XX:MaxMetaspaceSize=16m",
                           "-XX:CompressedClassSpaceSize=8m",
-                          "-XX:TieredStopAtLevel=1"};
+                          "-XX:TieredStopAtLevel=1",
+                          "-XX:+DisableAttachMechanism"};
           if (JavaVM* vm = java::startVM(desc)) vm->DetachCurrentThread();
       }) {}
 
