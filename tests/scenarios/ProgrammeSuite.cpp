@@ -86,8 +86,9 @@ TEST_F(Exercise, PauseFreezesTheStepAndPlayGoesOnWhereTheCountdownStood) {
     const RunResult run =
         runDay(game,
                at(play, "tap-node sc-igm-play-btn") + at(pause, "tap-node sc-igm-pause-btn") +
-                   at(pause + 0.5, "screenshot paused") + at(resume, "tap-node sc-igm-play-btn") +
-                   at(resume + 1, "screenshot playing") + at(stepThree + 1, "quit"),
+                   at(pause + 0.5, "screenshot paused") + at(resume - 1, "screenshot still") +
+                   at(resume, "tap-node sc-igm-play-btn") + at(resume + 1, "screenshot playing") +
+                   at(stepThree + 1, "quit"),
                {"--start", "sc-01-cat"});
     const Trace& trace = run.trace;
     EXPECT_EQ(trace.times("analytics.event", "name", "MENU_PAUSE_TAP"), (std::vector<double>{pause, pause}));
@@ -99,6 +100,13 @@ TEST_F(Exercise, PauseFreezesTheStepAndPlayGoesOnWhereTheCountdownStood) {
     EXPECT_TRUE(playedNear(trace, lineThree, stepThree)) << "the step ended 11.5 s after the second Play";
     EXPECT_TRUE(trace.first("sound.play", "name", lineThree)->t > resume);
     EXPECT_FALSE(trace.first("level.change", "name", "sc-00-selector"));
+
+    // The picture a minute into the pause is the picture at its start (character and countdown frozen);
+    // a second after Play it has moved on.
+    const std::string paused = test::TempDir::read(game.outFile("paused.png"));
+    ASSERT_FALSE(paused.empty());
+    EXPECT_TRUE(paused == test::TempDir::read(game.outFile("still.png")));
+    EXPECT_FALSE(paused == test::TempDir::read(game.outFile("playing.png")));
 }
 
 TEST_F(Exercise, HomeTappedTwiceLeavesOnce) {
