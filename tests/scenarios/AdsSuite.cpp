@@ -112,5 +112,46 @@ INSTANTIATE_TEST_SUITE_P(
                       AdsCase{"sc-07-tiger", 27, "Australia/Sydney", true, Dismiss::Tap}),
     [](const ::testing::TestParamInfo<AdsCase>& c) { return std::string(c.param.level).substr(6); });
 
+// The end ad at the end of the whole programme, and the programme going on behind an end ad brought up by
+// the back key.
+TEST(EndAd, ComesAtTheProgrammesLengthAndTheProgrammeGoesOnBehindIt) {
+    if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    const ProgrammePlan rabbit = programmes().at("sc-02-rabbit");
+    const double play = 1.0, end = play + rabbit.length;
+    GameRun whole;
+    RunOptions options{
+        at(play, "tap-node sc-igm-play-btn") + at(end + 1, "tap-node ads-close-btn") + at(end + 3, "quit"),
+        {"--start", "sc-02-rabbit", "--lang", "ru"},
+        "",
+        0};
+    options.variables = localDate("@2026-12-22 08:00:00");
+    const RunResult played = whole.run(options);
+    ASSERT_EQ(played.exitStatus, 0) << played.log;
+    const auto stamp = played.trace.first("settings.write", "key", "endAdsDate");
+    ASSERT_TRUE(stamp);
+    EXPECT_NEAR(stamp->t, end, 2 * kFrame) << "the ad comes when the last step ends";
+    EXPECT_EQ(played.trace.times("input.miss").size(), 0u) << "its close button was there";
+    const std::vector<double> back = played.trace.times("level.change", "name", "sc-00-selector");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_NEAR(back[0], end + 1.3, 1.5 * kFrame) << "after the close button's 0.3 s hide";
+
+    const ProgrammePlan koala = programmes().at("sc-04-koala");
+    const double secondBack = play + koala.steps[3].start;
+    GameRun early;
+    options = {at(play, "tap-node sc-igm-play-btn") + at(5, "key back") + at(secondBack, "key back") +
+                   at(secondBack + 2, "quit"),
+               {"--start", "sc-04-koala", "--lang", "ru"},
+               "",
+               0};
+    options.variables = localDate("@2026-12-24 08:00:00");
+    const RunResult left = early.run(options);
+    ASSERT_EQ(left.exitStatus, 0) << left.log;
+    EXPECT_TRUE(left.trace.first("settings.write", "key", "endAdsDate"));
+    EXPECT_TRUE(playedNear(left.trace, effectFile("ru/" + koala.steps[2].voice), play + koala.steps[2].start))
+        << "the next step speaks behind the ad";
+    EXPECT_EQ(left.trace.times("level.change", "name", "sc-00-selector"), std::vector<double>{secondBack})
+        << "the second back key finds the day stamped";
+}
+
 }  // namespace
 }  // namespace tovo::scenario
