@@ -177,6 +177,23 @@ INSTANTIATE_TEST_SUITE_P(RussianAndEnglish, Languages,
                              return std::string(c.param.code);
                          });
 
+// The selector's picture carries the day names: the English and the Russian picture differ, while two
+// runs in one language draw the same picture (so the difference is the language's).
+TEST_F(Flow, TheSelectorPictureFollowsTheDevicesLanguage) {
+    auto selectorPicture = [this](const char* code) {
+        GameRun game;
+        runClean(game, {"at 3 screenshot selector\nat 3.5 quit\n",
+                        {"--lang", code, "--start", "sc-00-selector"},
+                        "TZ=UTC",
+                        0});
+        return test::TempDir::read(game.outFile("selector.png"));
+    };
+    const std::string english = selectorPicture("en");
+    ASSERT_FALSE(english.empty());
+    EXPECT_TRUE(english == selectorPicture("en"));
+    EXPECT_FALSE(english == selectorPicture("ru"));
+}
+
 // Milliseconds since the epoch of a UTC calendar time.
 long long epochMs(int year, int month, int day, int hour, int minute, int second) {
     std::tm tm{};
