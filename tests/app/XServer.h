@@ -1,0 +1,48 @@
+// An X server of the test's own (Xvfb) on a free display, for tests of real windows.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace tovo::test {
+
+// An X server on a free display, 1280 by 1024 pixels; ready once it has written its display number.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[16] = {};
+        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
+        close(fds[0]);
+        if (n > 0) {
+            // Appended, not concatenated: GCC 12 warns falsely about a temporary's overlap at -O3.
+            m_display.assign(1, ':');
+            m_display.append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+        }
+    }
+    ~XServer() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+}  // namespace tovo::test
