@@ -11,6 +11,12 @@
 #include "engine/core/Director.h"
 #include "engine/render/window/SDLGLView.h"
 
+// Leak-checker suppressions of this test binary (read only by sanitizer builds): SDL's X11 video brings up
+// D-Bus, whose library keeps a one-time allocation; the dynamic loader grows its scope list for Mesa.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:add_to_global_resize\n";
+}
+
 namespace {
 
 TEST(WindowControls, AResizedWindowKeepsTheFramesAspectAndTheDesignArea) {
