@@ -175,19 +175,24 @@ TEST(DataProviderRoundTrip, ARequesterHearsProgressThenOneFinalCall) {
     std::vector<std::string> calls;
     const std::string path = temp.file("out.bin");
     const std::string url = server.url("/hold");
-    provider.GetAsset(url, path.c_str(), false, [&calls](DownloadTask* task, int value) {
-        calls.push_back(std::to_string(task->m_status.load()) + ":" + std::to_string(value));
+    // The final call is the one after the listener; a progress call may already read the final status
+    // when the worker finishes during it, so the status names only the final call's outcome.
+    tovo::test::FinishedFlag finished;
+    DownloadTask* task = provider.GetAsset(url, path.c_str(), false, [&](DownloadTask* t, int value) {
+        calls.push_back(finished.finished() ? "final " + std::to_string(t->m_status.load()) + ":" + std::to_string(value)
+                                            : "progress " + std::to_string(value));
     });
+    task->m_listener = &finished;
     // Half the body arrives, then the server waits until the progress has been seen here.
-    ASSERT_TRUE(pumpUntil(provider, [&] { return !calls.empty() && calls.back() == "0:50"; }));
+    ASSERT_TRUE(pumpUntil(provider, [&] { return !calls.empty() && calls.back() == "progress 50"; }));
     server.release();
-    ASSERT_TRUE(pumpUntil(provider, [&] { return calls.back() == "1:0"; }));
+    ASSERT_TRUE(pumpUntil(provider, [&] { return calls.back() == "final 1:0"; }));
     provider.OnUpdate();
     ASSERT_GE(calls.size(), 2u);
     for (size_t i = 0; i + 1 < calls.size(); ++i) {
-        EXPECT_EQ(calls[i].rfind("0:", 0), 0u) << calls[i];
+        EXPECT_EQ(calls[i].rfind("progress ", 0), 0u) << calls[i];
     }
-    EXPECT_EQ(calls.back(), "1:0");
+    EXPECT_EQ(calls.back(), "final 1:0");
     EXPECT_EQ(TempDir::read(path), std::string(3000, 'a'));
 
     const auto started = trace.ofKind("download.start");

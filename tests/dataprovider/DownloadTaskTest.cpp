@@ -120,14 +120,17 @@ TEST_F(DownloadTaskTest, ResumeCountsTheBytesOnDiskAsDone) {
     std::vector<int> percents;
     int finalStatus = -99;
     unsigned resumeOffset = 0;
-    m_provider.GetAsset(m_faults.url("/hold"), path.c_str(), true, [&](DownloadTask* task, int value) {
-        if (task->m_status == DownloadTask::kStatusRunning) {
-            percents.push_back(value);
-        } else {
-            finalStatus = task->m_status;
-            resumeOffset = task->m_resumeOffset;
-        }
-    });
+    tovo::test::FinishedFlag finished;
+    DownloadTask* task =
+        m_provider.GetAsset(m_faults.url("/hold"), path.c_str(), true, [&](DownloadTask* t, int value) {
+            if (!finished.finished()) {
+                percents.push_back(value);
+            } else {
+                finalStatus = t->m_status;
+                resumeOffset = t->m_resumeOffset;
+            }
+        });
+    task->m_listener = &finished;
     ASSERT_TRUE(
         tovo::test::pumpUntil(m_provider, [&] { return !percents.empty() && percents.back() >= 66; }));
     m_faults.release();

@@ -18,10 +18,11 @@ bool pumpUntil(DataProvider& provider, const std::function<bool()>& done) {
 DownloadRecord runDownload(DataProvider& provider, const std::string& url, const char* path, bool resume,
                            const std::function<void(DownloadTask&)>& prepare, unsigned connectTimeout) {
     DownloadRecord record;
+    FinishedFlag finished;
     DownloadTask* task = provider.GetAsset(
         url, path, resume,
-        [&record](DownloadTask* t, int value) {
-            if (t->m_status == DownloadTask::kStatusRunning) {
+        [&record, &finished](DownloadTask* t, int value) {
+            if (!finished.finished()) {
                 record.percents.push_back(value);
                 return;
             }
@@ -32,6 +33,7 @@ DownloadRecord runDownload(DataProvider& provider, const std::string& url, const
             record.response = t->m_response;
         },
         connectTimeout);
+    task->m_listener = &finished;
     if (prepare) {
         prepare(*task);
     }

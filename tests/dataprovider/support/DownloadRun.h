@@ -20,7 +20,20 @@ struct DownloadRecord {
     std::string response;  // body of a download into memory
 };
 
-// `path` null: into memory. `prepare` may adjust the task before it is handed to the worker.
+// Tells a request's final call from its progress calls. The task's status cannot: the worker may finish
+// while a progress call runs, so a progress call can read the final status. The provider calls the
+// listener when it handles the task's TaskDone message, right before the final call.
+class FinishedFlag final : public IDownloadTaskListener {
+public:
+    void OnDownloadTaskFinished(DownloadTask*) override { m_finished = true; }
+    bool finished() const { return m_finished; }
+
+private:
+    bool m_finished = false;
+};
+
+// `path` null: into memory. `prepare` may adjust the task before it is handed to the worker; the task's
+// listener is the record's own.
 DownloadRecord runDownload(DataProvider& provider, const std::string& url, const char* path, bool resume,
                            const std::function<void(DownloadTask&)>& prepare = {},
                            unsigned connectTimeout = 0);
