@@ -313,6 +313,7 @@ TEST_F(DownloadTaskTest, MemoryDownloadsStopAtTheirMaximumSize) {
                                                   [&](DownloadTask& task) { task.m_maxResponseSize = c.maxSize; });
         ASSERT_TRUE(record.finished);
         EXPECT_EQ(record.finalStatus, c.status);
+        EXPECT_EQ(record.writeError, c.status != 1);
         EXPECT_LE(record.response.size(), c.maxSize);
         if (c.status == 1) {
             EXPECT_EQ(record.response, m_body);

@@ -31,6 +31,7 @@ DownloadRecord runDownload(DataProvider& provider, const std::string& url, const
             record.finalArgument = value;
             record.resumeOffset = t->m_resumeOffset;
             record.response = t->m_response;
+            record.writeError = t->m_writeError;
         },
         connectTimeout);
     task->m_listener = &finished;

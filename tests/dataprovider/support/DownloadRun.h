@@ -18,6 +18,7 @@ struct DownloadRecord {
     std::vector<int> percents;  // progress calls (status 0) in order
     unsigned resumeOffset = 0;
     std::string response;  // body of a download into memory
+    bool writeError = false;  // a block could not be stored
 };
 
 // Tells a request's final call from its progress calls. The task's status cannot: the worker may finish
