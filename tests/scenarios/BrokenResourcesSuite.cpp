@@ -229,13 +229,12 @@ const Broken kBroken[] = {
     {"fonts/DejaVuSans-Bold.ttf", Road::About, ""},
 };
 
-// Every resource missing, and every one cut short except the Ogg files: the sound kit refuses a cut-short
-// stream with a line that gives only its size, and the sound manager adds no name to it yet.
+// Every resource missing, and every one cut short.
 std::vector<BrokenCase> brokenCases() {
     std::vector<BrokenCase> cases;
     for (const Broken& broken : kBroken) {
         cases.emplace_back(broken, Damage::Missing);
-        if (fs::path(broken.file).extension() != ".ogg") cases.emplace_back(broken, Damage::Truncated);
+        cases.emplace_back(broken, Damage::Truncated);
     }
     return cases;
 }
