@@ -85,8 +85,8 @@ bool DownloadTask::Configure(void* handle, bool toFile, char* errorText, curl_sl
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadTask::FlushStringBuffer);
         // Refuses an announced length beyond the limit before any of the body is taken.
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<size_t>(
-                                                              m_maxResponseSize, INT64_MAX)));
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(std::min<size_t>(m_maxResponseSize, INT64_MAX)));
     }
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     if (m_resumeOffset != 0) {
@@ -171,9 +171,10 @@ void DownloadTask::OnRun() {
             eng::engineLog("Download %s failed: fewer than %u bytes per second for %u s", m_url.c_str(),
                            m_lowSpeedLimit, m_lowSpeedTime);
         } else if (m_tooLarge) {
-            eng::engineLog("Download %s failed: the body is larger than %zu bytes, the limit for a download "
-                           "into memory",
-                           m_url.c_str(), m_maxResponseSize);
+            eng::engineLog(
+                "Download %s failed: the body is larger than %zu bytes, the limit for a download "
+                "into memory",
+                m_url.c_str(), m_maxResponseSize);
         } else if (result != CURLE_OK) {
             eng::engineLog("Download %s failed: %s", m_url.c_str(),
                            errorText[0] != '\0' ? errorText : curl_easy_strerror(result));

@@ -179,8 +179,9 @@ TEST(DataProviderRoundTrip, ARequesterHearsProgressThenOneFinalCall) {
     // when the worker finishes during it, so the status names only the final call's outcome.
     tovo::test::FinishedFlag finished;
     DownloadTask* task = provider.GetAsset(url, path.c_str(), false, [&](DownloadTask* t, int value) {
-        calls.push_back(finished.finished() ? "final " + std::to_string(t->m_status.load()) + ":" + std::to_string(value)
-                                            : "progress " + std::to_string(value));
+        calls.push_back(finished.finished()
+                            ? "final " + std::to_string(t->m_status.load()) + ":" + std::to_string(value)
+                            : "progress " + std::to_string(value));
     });
     task->m_listener = &finished;
     // Half the body arrives, then the server waits until the progress has been seen here.

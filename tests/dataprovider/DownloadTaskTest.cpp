@@ -247,15 +247,13 @@ TEST_F(DownloadTaskTest, TheConnectionTimeOutEndsAHandshakeThatNeverCompletes) {
     // when it is longer than the low-speed floor's window (the floor waits for the request to go out).
     std::string url = m_faults.url("/stall");
     url.replace(0, 4, "https");
-    const struct {
-        unsigned lowSpeedTime, connectTimeout;
-    } cases[] = {{0, 1}, {1, 2}};
+    const struct { unsigned lowSpeedTime, connectTimeout; } cases[] = {{0, 1}, {1, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lowSpeedTime);
         eng::LogCapture log;
         const DownloadRecord record = runDownload(
-            m_provider, url, nullptr, false, [&](DownloadTask& task) { task.m_lowSpeedTime = c.lowSpeedTime; },
-            c.connectTimeout);
+            m_provider, url, nullptr, false,
+            [&](DownloadTask& task) { task.m_lowSpeedTime = c.lowSpeedTime; }, c.connectTimeout);
         ASSERT_TRUE(record.finished);
         EXPECT_EQ(record.finalStatus, 4);
         EXPECT_EQ(log.count(url), 1u);
@@ -309,8 +307,9 @@ TEST_F(DownloadTaskTest, MemoryDownloadsStopAtTheirMaximumSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         eng::LogCapture log;
-        const DownloadRecord record = runDownload(m_provider, c.url, nullptr, false,
-                                                  [&](DownloadTask& task) { task.m_maxResponseSize = c.maxSize; });
+        const DownloadRecord record = runDownload(m_provider, c.url, nullptr, false, [&](DownloadTask& task) {
+            task.m_maxResponseSize = c.maxSize;
+        });
         ASSERT_TRUE(record.finished);
         EXPECT_EQ(record.finalStatus, c.status);
         EXPECT_EQ(record.writeError, c.status != 1);

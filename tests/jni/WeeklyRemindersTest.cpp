@@ -131,9 +131,11 @@ TEST_F(WeeklyRemindersTest, ABadPendingFileDoesNotStopTheWeek) {
     };
     const BadFile badFiles[] = {
         {"a record due at the end of time beside a good one",
-         [&] { m_dir.write("pending-reminders.tsv", header + "9223372036854775807\tend\tm\tt\t\n" +
-                                                        std::to_string(std::time(nullptr) * 1000 + 3600000) +
-                                                        "\tgood\tm\tt\t\n"); }},
+         [&] {
+             m_dir.write("pending-reminders.tsv", header + "9223372036854775807\tend\tm\tt\t\n" +
+                                                      std::to_string(std::time(nullptr) * 1000 + 3600000) +
+                                                      "\tgood\tm\tt\t\n");
+         }},
         // Larger than the VM's heap; sparse, so it costs no disk.
         {"a file of 128 MiB",
          [&] {

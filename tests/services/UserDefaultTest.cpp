@@ -111,8 +111,7 @@ TEST_F(UserDefaultTest, NumbersOutOfTheirTypesRangeAreDroppedAndTheRestLoads) {
         dir.write("UserDefault.json",
                   std::string("{\"format\":\"tovosport-user-defaults\",\"version\":1,\"values\":{"
                               "\"isDefaultsSet\":{\"bool\":true},\"bad\":") +
-                      c.entry +
-                      ",\"SOUND_ENABLED\":{\"bool\":false},\"top\":{\"float\":3.40282347e+38}}}");
+                      c.entry + ",\"SOUND_ENABLED\":{\"bool\":false},\"top\":{\"float\":3.40282347e+38}}}");
         eng::LogCapture log;
         auto* store = open();
         EXPECT_EQ(log.lines().size(), 1u) << c.entry;
@@ -149,7 +148,7 @@ TEST_F(UserDefaultTest, ReadingANumberAsAnotherTypeChecksTheRange) {
         const char* key;
         int expected;
     };
-    const IntCase ints[] = {{"huge", -7}, {"aboveInt", -7}, {"belowInt", -7}, {"justInside", INT32_MIN},
+    const IntCase ints[] = {{"huge", -7}, {"aboveInt", -7}, {"belowInt", -7},  {"justInside", INT32_MIN},
                             {"pi", 3},    {"bigFloat", -7}, {"max", INT32_MAX}};
     for (const auto& c : ints) EXPECT_EQ(store->getIntegerForKey(c.key, -7), c.expected) << c.key;
     EXPECT_EQ(store->getFloatForKey("huge", -7.f), -7.f);

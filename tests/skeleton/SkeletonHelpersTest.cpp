@@ -141,14 +141,17 @@ TEST_F(SkeletonHelpers, DetachedPicturesHaveTheSizeTheSkeletonDrewThemAt) {
         SCOPED_TRACE(slot);
         const skel::Slot* s = skeleton->findSlot(slot);
         float quad[8];
-        static_cast<const skel::RegionAttachment*>(s->getAttachment())->computeWorldVertices(s->getBone(), quad);
+        static_cast<const skel::RegionAttachment*>(s->getAttachment())
+            ->computeWorldVertices(s->getBone(), quad);
         Sprite* picture = UtilsGeneric::spDetachRegionAttachmentOfSlot(slot, skeleton);
         ASSERT_NE(picture, nullptr);
         skeleton->addChild(picture);
         // Both quads as bounds in the skeleton node's coordinates.
         Rect expected(quad[0], quad[1], 0.f, 0.f);
-        for (int i = 1; i < 4; ++i) expected = expected.unionWithRect(Rect(quad[2 * i], quad[2 * i + 1], 0.f, 0.f));
-        const Rect got = picture->getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, picture->getContentSize()));
+        for (int i = 1; i < 4; ++i)
+            expected = expected.unionWithRect(Rect(quad[2 * i], quad[2 * i + 1], 0.f, 0.f));
+        const Rect got =
+            picture->getNodeToParentTransform().applyToRect(Rect(Vec2::ZERO, picture->getContentSize()));
         EXPECT_NEAR(got.origin.x, expected.origin.x, 1e-3f);
         EXPECT_NEAR(got.origin.y, expected.origin.y, 1e-3f);
         EXPECT_NEAR(got.size.width, expected.size.width, 1e-3f);
@@ -165,7 +168,7 @@ TEST_F(SkeletonHelpers, DetachedPicturesHaveTheSizeTheSkeletonDrewThemAt) {
             differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
         }
     }
-    EXPECT_GT(covered, 1000);           // the body alone is about 31 by 62 points
+    EXPECT_GT(covered, 1000);            // the body alone is about 31 by 62 points
     EXPECT_LT(differing, covered / 20);  // edge pixels may round the other way
 }
 

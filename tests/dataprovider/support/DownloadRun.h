@@ -17,7 +17,7 @@ struct DownloadRecord {
     int finalArgument = -1;
     std::vector<int> percents;  // progress calls (status 0) in order
     unsigned resumeOffset = 0;
-    std::string response;  // body of a download into memory
+    std::string response;     // body of a download into memory
     bool writeError = false;  // a block could not be stored
 };
 

@@ -209,10 +209,10 @@ void FaultServer::answer(int client) {
         sendAll(client, head("416 Range Not Satisfiable", {}, kErrorPage.size()) + kErrorPage);
     } else if (path == "/416-total") {
         if (request.find("\r\nRange: bytes=") != std::string::npos) {
-            sendAll(client, head("416 Range Not Satisfiable",
-                                 {"Content-Range: bytes */" + std::to_string(m_body.size())},
-                                 kErrorPage.size()) +
-                                kErrorPage);
+            sendAll(client,
+                    head("416 Range Not Satisfiable",
+                         {"Content-Range: bytes */" + std::to_string(m_body.size())}, kErrorPage.size()) +
+                        kErrorPage);
         } else {
             sendAll(client, head("200 OK", {}, m_body.size()) + m_body);
         }
