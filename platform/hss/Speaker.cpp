@@ -116,7 +116,7 @@ Channel* Speaker::getChannel(int index) const {
 
 // ---- sounds -----------------------------------------------------------------------------------------
 
-Sound* Speaker::createSound(const void* data, unsigned flags, size_t size) {
+Sound* Speaker::createSound(const void* data, unsigned flags, size_t size, const char* name) {
     if ((flags & kSoundFromMemory) == 0) {
         eng::engineLog("hss: createSound needs a memory buffer (flag %u)", kSoundFromMemory);
         return nullptr;
@@ -136,7 +136,8 @@ Sound* Speaker::createSound(const void* data, unsigned flags, size_t size) {
 
     eng::Result<std::unique_ptr<VorbisDecoder>> opened = VorbisDecoder::open(bytes, size);
     if (!opened) {
-        eng::engineLog("hss: cannot read sound data (%zu bytes): %s", size, opened.error().c_str());
+        eng::engineLog("hss: cannot read sound data%s%s%s (%zu bytes): %s", name ? " of '" : "", name ? name : "",
+                       name ? "'" : "", size, opened.error().c_str());
         return nullptr;
     }
     std::unique_ptr<VorbisDecoder> decoder = std::move(*opened);

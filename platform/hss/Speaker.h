@@ -39,9 +39,10 @@ public:
 
     // Creates a sound from an Ogg Vorbis file in memory. `flags` must hold kSoundFromMemory; with
     // kSoundCopyData the bytes are copied (else `data` must outlive the sound); with kSoundDecodeAtLoad the
-    // whole file is decoded now. Returns null, with one log line, when the data is not a Vorbis stream the
-    // kit can read. Any thread except from inside a listener.
-    Sound* createSound(const void* data, unsigned flags, size_t size);
+    // whole file is decoded now. Returns null, with one log line (naming `name`, the file the bytes came
+    // from, when given), when the data is not a Vorbis stream the kit can read. Any thread except from
+    // inside a listener.
+    Sound* createSound(const void* data, unsigned flags, size_t size, const char* name = nullptr);
     // Stops the channels playing `sound` (with notifications) and frees it. Released from inside one of its
     // own notifications, it is freed once the kit has finished walking its listeners. Any thread.
     void releaseSound(Sound* sound);
