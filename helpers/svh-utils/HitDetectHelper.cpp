@@ -51,7 +51,7 @@ uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(unsigned int i) cons
     return i < 4 ? m_pixel[i] : 0;
 }
 
-void HitDetectHelper::HitDetectHelperNode::draw(Renderer& renderer, const AffineTransform&, uint32_t) {
+void HitDetectHelper::HitDetectHelperNode::draw(RenderQueue& renderer, const AffineTransform&, uint32_t) {
     m_renderCommand.init(getGlobalZOrder());
     m_renderCommand.func = [this] { readPixel(); };
     renderer.addCommand(m_renderCommand);

@@ -32,7 +32,7 @@ public:
         uint8_t getPixelValue(unsigned int i) const;
 
         // Queues the pixel read at the node's global z-order; the transform is not used.
-        void draw(eng::Renderer& renderer, const eng::AffineTransform& transform, uint32_t flags) override;
+        void draw(eng::RenderQueue& renderer, const eng::AffineTransform& transform, uint32_t flags) override;
 
         virtual bool getPixelRead() const;
         virtual void setPixelRead(bool pixelRead);

@@ -3,24 +3,38 @@
 #pragma once
 
 #include "engine/core/Director.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Scene.h"
+#include "engine/render/RenderQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace eng {
-// The core only forward-declares the renderer; core tests draw into this recorder.
-class Renderer {
+namespace tovo::test {
+
+// The core only passes the render queue down the tree; core tests draw into this recorder.
+class DrawRecorder final : public eng::RenderQueue {
 public:
     std::vector<std::string> drawn;  // names of the nodes drawn, in order
-};
-}  // namespace eng
 
-namespace tovo::test {
+    void addCommand(const eng::CustomCommand&) override {}
+    void addCustomCommand(float, std::function<void()>) override {}
+    void addTexturedQuads(eng::Texture2D*, std::span<const eng::TexturedVertex>, float, eng::BlendFunc) override {}
+    void addTexturedTriangles(eng::Texture2D*, std::span<const eng::TexturedVertex>, std::span<const uint16_t>, float,
+                              eng::BlendFunc) override {}
+    void pushGroup(float, std::function<bool()>) override {}
+    void popGroup(std::function<void()>) override {}
+    size_t getOpenGroupCount() const override { return 0; }
+    void pushClip(float, const eng::Rect&) override {}
+    void popClip(float) override {}
+};
+
+// The recorder behind the queue a test node is drawn into.
+inline DrawRecorder& recorder(eng::RenderQueue& queue) { return static_cast<DrawRecorder&>(queue); }
 
 // Lifecycle calls in order, as "name.call".
 struct Journal {
@@ -60,8 +74,8 @@ public:
         m_journal->add(m_label, "cleanup");
         eng::Layer::cleanup();
     }
-    void draw(eng::Renderer& renderer, const eng::AffineTransform&, uint32_t) override {
-        renderer.drawn.push_back(m_label);
+    void draw(eng::RenderQueue& renderer, const eng::AffineTransform&, uint32_t) override {
+        recorder(renderer).drawn.push_back(m_label);
     }
 
 private:
@@ -79,21 +93,21 @@ public:
         node->autorelease();
         return node;
     }
-    void draw(eng::Renderer& renderer, const eng::AffineTransform&, uint32_t) override {
-        renderer.drawn.push_back(getName());
+    void draw(eng::RenderQueue& renderer, const eng::AffineTransform&, uint32_t) override {
+        recorder(renderer).drawn.push_back(getName());
     }
 };
 
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        director()->reset();
+        eng::Engine::shutdown();  // a fresh engine for every test
         auto* view = eng::HeadlessGLView::create("test", eng::Size(640, 1136));
         view->setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::FIXED_WIDTH);
         director()->setOpenGLView(view);
         director()->setAnimationInterval(1.0 / 30.0);
     }
-    void TearDown() override { director()->reset(); }
+    void TearDown() override { eng::Engine::shutdown(); }
 
     static eng::Director* director() { return eng::Director::getInstance(); }
 

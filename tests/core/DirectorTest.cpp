@@ -30,7 +30,7 @@ Scene* sceneWith(Node* level) {
 class RecordingRenderer : public FrameRenderer {
 public:
     void renderFrame(Node* scene) override {
-        Renderer renderer;
+        tovo::test::DrawRecorder renderer;
         scene->visit(renderer, AffineTransform::identity(), 0);
         frames.push_back(renderer.drawn);
     }

@@ -14,7 +14,7 @@ using tovo::test::NamedNode;
 namespace {
 
 std::vector<std::string> drawOrder(Node* root) {
-    Renderer renderer;
+    tovo::test::DrawRecorder renderer;
     root->visit(renderer, AffineTransform::identity(), 0);
     return renderer.drawn;
 }

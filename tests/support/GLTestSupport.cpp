@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/core/Director.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GLView.h"
 #include "engine/render/GLFrameRenderer.h"
 #include "engine/render/Renderer.h"
@@ -34,8 +35,8 @@ SDLGLView* sharedHeadlessView() {
 bool setUpDirectorForGL() {
     SDLGLView* view = sharedHeadlessView();
     if (view == nullptr) return false;
+    Engine::shutdown();  // a fresh engine: director, caches, renderer, search paths and settings
     Director* director = Director::getInstance();
-    director->reset();
     view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
     director->setOpenGLView(view);
     director->setContentScaleFactor(1.f);

@@ -19,8 +19,9 @@ namespace tovo::test {
 // The process's headless view: a 640x1136 frame, made current on first use; null without GL.
 eng::SDLGLView* sharedHeadlessView();
 
-// Resets the director and gives it the shared view at the 640x1136 design resolution, a content scale
-// factor of 1 and the GL frame renderer. False when there is no GL context.
+// Starts a fresh engine (Engine::shutdown()) and gives the director the shared view at the 640x1136
+// design resolution, a content scale factor of 1 and the GL frame renderer. False when there is no GL
+// context.
 bool setUpDirectorForGL();
 // Drops queued drawing and resets the director.
 void tearDownDirectorForGL();

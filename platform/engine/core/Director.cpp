@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/core/ActionManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
@@ -27,8 +28,7 @@ double wallSeconds() {
 }  // namespace
 
 Director* Director::getInstance() {
-    static Director* director = new Director();  // lives until the process ends
-    return director;
+    return Engine::part<Director>(EnginePart::Director, [] { return new Director(); });
 }
 
 Director::Director()
@@ -250,6 +250,10 @@ void Director::drawScene() {
     if (!m_frameRenderer || !m_runningScene) return;
     m_frameRenderer->renderFrame(m_runningScene.get());
     if (m_view) m_view->swapBuffers();
+}
+
+Director::~Director() {
+    reset();
 }
 
 void Director::reset() {

@@ -121,6 +121,10 @@ public:
     // action goes, the pool is drained, the clock and settings are reset (virtual clock, 1/60 s).
     void reset();
 
+    // Resets first, so that the scenes leave while the director they reach still answers (the engine's
+    // teardown, Engine::shutdown()).
+    ~Director();
+
 private:
     Director();
     void performSceneChange();

@@ -550,7 +550,7 @@ uint32_t Node::takeDirtyFlags() {
     return flags;
 }
 
-void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
+void Node::visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
     if (!m_visible) return;
     const uint32_t flags = parentFlags | takeDirtyFlags();
     const AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
@@ -561,6 +561,6 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint3
     for (; i < m_children.size(); ++i) m_children[i]->visit(renderer, toWorld, flags);
 }
 
-void Node::draw(Renderer&, const AffineTransform&, uint32_t) {}
+void Node::draw(RenderQueue&, const AffineTransform&, uint32_t) {}
 
 }  // namespace eng

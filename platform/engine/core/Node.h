@@ -13,7 +13,7 @@
 
 namespace eng {
 
-class Renderer;  // defined by the render library
+class RenderQueue;  // engine/render/RenderQueue.h: what the tree is drawn into
 class Action;
 class Scene;
 class Touch;
@@ -227,9 +227,9 @@ public:
     // ---- Drawing --------------------------------------------------------------------------------
     // Draws the subtree: children with negative local z first, then this node, then the other children.
     // Invisible nodes draw nothing. `parentFlags` carries the kFlag... bits of the parent.
-    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags);
+    virtual void visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags);
     // Draws this node alone; nothing by default.
-    virtual void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags);
+    virtual void draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t flags);
 
 protected:
     Node();

@@ -2,6 +2,7 @@
 #include "engine/core/Ref.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 
 #include <algorithm>
 
@@ -24,8 +25,7 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::getInstance() {
-    static AutoreleasePool* pool = new AutoreleasePool();  // lives until the process ends
-    return *pool;
+    return *Engine::part<AutoreleasePool>(EnginePart::Pool, [] { return new AutoreleasePool(); });
 }
 
 void AutoreleasePool::addObject(Ref* object) {

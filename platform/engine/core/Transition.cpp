@@ -56,7 +56,7 @@ void TransitionScene::finish() {
 void TransitionScene::onProgress(float) {}
 void TransitionScene::onFinish() {}
 
-void TransitionScene::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
+void TransitionScene::visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
     if (!isVisible()) return;
     if (m_outScene && !m_finished) m_outScene->visit(renderer, parentToWorld, parentFlags);
     m_inScene->visit(renderer, parentToWorld, parentFlags);

@@ -28,7 +28,7 @@ public:
     bool step(double dt);
     void finish();
 
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
+    void visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
 
 protected:
     TransitionScene() = default;

@@ -2,6 +2,7 @@
 #include "engine/render/Font.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/services/FileUtils.h"
 
 #include <ft2build.h>
@@ -126,8 +127,9 @@ int FontFace::lineHeight(int pixelSize) {
 }
 
 FontCache* FontCache::getInstance() {
-    static FontCache instance;
-    return &instance;
+    return Engine::part<FontCache>(
+        EnginePart::Fonts, [] { return new FontCache(); },
+        [](void* cache) { delete static_cast<FontCache*>(cache); });
 }
 
 FontCache::FontCache() {

@@ -1,6 +1,7 @@
 // Frame drawing for the director and the statistics overlay.
 #include "engine/render/GLFrameRenderer.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Node.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Label.h"
@@ -13,8 +14,7 @@
 namespace eng {
 
 GLFrameRenderer* GLFrameRenderer::getInstance() {
-    static GLFrameRenderer* instance = new GLFrameRenderer();
-    return instance;
+    return Engine::part<GLFrameRenderer>(EnginePart::FrameRenderer, [] { return new GLFrameRenderer(); });
 }
 
 void GLFrameRenderer::install() {

@@ -119,7 +119,7 @@ void Label::relayout() {
         Size(static_cast<float>(m_layout.width) / scale, static_cast<float>(m_layout.height) / scale));
 }
 
-void Label::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t) {
+void Label::draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t) {
     if (!m_face || m_layout.glyphs.empty()) return;
     if (m_textureDirty) {
         m_textureDirty = false;

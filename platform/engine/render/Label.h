@@ -50,7 +50,7 @@ public:
     // False when the font could not be loaded.
     bool hasFont() const { return m_face != nullptr; }
 
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
+    void draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
 
 protected:
     Label() = default;

@@ -29,7 +29,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     return true;
 }
 
-void LayerColor::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t) {
+void LayerColor::draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t) {
     const Size& size = getContentSize();
     if (size.width <= 0 || size.height <= 0) return;
     const bool premultiply = m_blend == BlendFunc::ALPHA_PREMULTIPLIED;

@@ -18,7 +18,7 @@ public:
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
     const BlendFunc& getBlendFunc() const { return m_blend; }
 
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
+    void draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
 
 protected:
     LayerColor() = default;

@@ -190,7 +190,7 @@ bool RenderTexture::saveToFile(const std::string& path) {
     return writePNGFile(image, path);
 }
 
-void RenderTexture::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
+void RenderTexture::visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
     if (!isVisible()) return;
     const AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
     if (m_autoDraw && !getChildren().empty()) {

@@ -60,7 +60,7 @@ public:
     // newImage() written as a PNG file; false with one log line on failure.
     bool saveToFile(const std::string& path);
 
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
+    void visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
 
 protected:
     RenderTexture() = default;

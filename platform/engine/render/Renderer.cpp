@@ -4,8 +4,11 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GLView.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/Image.h"
+#include "engine/render/ShaderProgram.h"
 
 #include <GLES2/gl2.h>
 
@@ -68,36 +71,110 @@ constexpr size_t kMaxBatchVertices = 65535;
 // Groups nested deeper than this are not executed (a render target drawing itself).
 constexpr int kMaxGroupDepth = 16;
 
+enum class Kind : uint8_t { Triangles, Custom, Group };
+
 }  // namespace
 
+struct Renderer::Command {
+    Kind kind;
+    float globalZ;
+    uint32_t order;
+    Texture2D* texture;  // Triangles (kept alive by State::retained)
+    BlendFunc blend;
+    uint32_t firstVertex, vertexCount, firstIndex, indexCount;
+    uint32_t payload;  // Custom: function index; Group: group index
+};
+
+struct Renderer::State {
+    struct Group {
+        uint32_t queue;
+        std::function<bool()> onBegin;
+        std::function<void()> onEnd;
+    };
+    // 0: texture times vertex colour; 1: texture alone, for batches whose vertices are all opaque white
+    // (most pictures), which saves the per-fragment multiply.
+    struct Pipeline {
+        ShaderProgram program;
+        int projectionLocation = -1;
+        bool projectionDirty = true;
+    };
+    struct Clip {
+        Viewport box;          // framebuffer pixels
+        uint32_t framebuffer;  // clips apply only to the framebuffer they were made in
+    };
+
+    std::vector<Command>& currentQueue() { return queues[groupStack.empty() ? 0 : groupStack.back()]; }
+
+    // Queue, rebuilt every frame.
+    std::vector<std::vector<Command>> queues;
+    std::vector<uint32_t> groupStack;
+    std::vector<Group> groups;
+    std::vector<std::function<void()>> functions;
+    std::vector<TexturedVertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<RefPtr<Texture2D>> retained;
+    uint32_t nextOrder = 0;
+
+    // The batch being built during execution.
+    std::vector<TexturedVertex> batchVertices;
+    std::vector<uint16_t> batchIndices;
+    Texture2D* batchTexture = nullptr;
+    BlendFunc batchBlend;
+    bool batchAllWhite = true;
+
+    // Execution state and cached GL bindings.
+    bool rendering = false;
+    Mat4 projection;
+    Viewport viewport;
+    uint32_t framebuffer = 0;
+    uint32_t boundTexture = 0xffffffffu;
+    BlendFunc currentBlend;
+    bool blendKnown = false;
+    int boundPipeline = -1;  // index into pipelines, -1 unknown
+    bool buffersBound = false;
+    Stats stats;
+    Stats lastStats;
+    std::vector<Clip> clipStack;
+
+    bool hasScreenOverride = false;
+    Size screenDesign;
+    Viewport screenViewport;
+
+    // GL resources of the current context.
+    uint64_t contextGeneration = 0;
+    Pipeline pipelines[2];
+    uint32_t vertexBuffer = 0;
+    uint32_t indexBuffer = 0;
+    RefPtr<Texture2D> whiteTexture;
+};
+
 Renderer* Renderer::getInstance() {
-    static Renderer* instance = new Renderer();
-    return instance;
+    return Engine::part<Renderer>(EnginePart::Renderer, [] { return new Renderer(); });
 }
 
-Renderer::Renderer() {
-    m_queues.emplace_back();
+Renderer::Renderer() : m_state(std::make_unique<State>()) {
+    m_state->queues.emplace_back();
 }
 
 Renderer::~Renderer() {
-    if (glcontext::isAlive() && m_contextGeneration == glcontext::generation()) {
-        if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
-        if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
+    if (glcontext::isAlive() && m_state->contextGeneration == glcontext::generation()) {
+        if (m_state->vertexBuffer) glDeleteBuffers(1, &m_state->vertexBuffer);
+        if (m_state->indexBuffer) glDeleteBuffers(1, &m_state->indexBuffer);
     } else {
-        for (Pipeline& p : m_pipelines) p.program.abandon();
+        for (State::Pipeline& p : m_state->pipelines) p.program.abandon();
     }
 }
 
 // ---- Queueing ---------------------------------------------------------------------------------
 
 void Renderer::queueCommand(Command command) {
-    command.order = m_nextOrder++;
-    currentQueue().push_back(command);
+    command.order = m_state->nextOrder++;
+    m_state->currentQueue().push_back(command);
 }
 
 void Renderer::retain(Texture2D* texture) {
-    if (texture && (m_retained.empty() || m_retained.back().get() != texture))
-        m_retained.emplace_back(texture);
+    if (texture && (m_state->retained.empty() || m_state->retained.back().get() != texture))
+        m_state->retained.emplace_back(texture);
 }
 
 void Renderer::addCommand(const CustomCommand& command) {
@@ -109,7 +186,7 @@ void Renderer::addCustomCommand(float globalZOrder, std::function<void()> func) 
         ENG_ASSERT_LOG();
         return;
     }
-    m_functions.push_back(std::move(func));
+    m_state->functions.push_back(std::move(func));
     queueCommand({Kind::Custom,
                   globalZOrder,
                   0,
@@ -119,7 +196,7 @@ void Renderer::addCustomCommand(float globalZOrder, std::function<void()> func) 
                   0,
                   0,
                   0,
-                  static_cast<uint32_t>(m_functions.size() - 1)});
+                  static_cast<uint32_t>(m_state->functions.size() - 1)});
 }
 
 void Renderer::addTexturedQuads(Texture2D* texture, std::span<const TexturedVertex> vertices,
@@ -129,17 +206,17 @@ void Renderer::addTexturedQuads(Texture2D* texture, std::span<const TexturedVert
         return;
     }
     if (vertices.empty()) return;
-    const auto firstVertex = static_cast<uint32_t>(m_vertices.size());
-    const auto firstIndex = static_cast<uint32_t>(m_indices.size());
-    m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
+    const auto firstVertex = static_cast<uint32_t>(m_state->vertices.size());
+    const auto firstIndex = static_cast<uint32_t>(m_state->indices.size());
+    m_state->vertices.insert(m_state->vertices.end(), vertices.begin(), vertices.end());
     for (uint16_t q = 0; q < vertices.size() / 4; ++q) {
         const auto base = static_cast<uint16_t>(q * 4);
-        for (uint16_t i : {0, 1, 2, 2, 3, 0}) m_indices.push_back(static_cast<uint16_t>(base + i));
+        for (uint16_t i : {0, 1, 2, 2, 3, 0}) m_state->indices.push_back(static_cast<uint16_t>(base + i));
     }
     retain(texture);
     queueCommand({Kind::Triangles, globalZOrder, 0, texture, blend, firstVertex,
                   static_cast<uint32_t>(vertices.size()), firstIndex,
-                  static_cast<uint32_t>(m_indices.size() - firstIndex), 0});
+                  static_cast<uint32_t>(m_state->indices.size() - firstIndex), 0});
 }
 
 void Renderer::addTexturedTriangles(Texture2D* texture, std::span<const TexturedVertex> vertices,
@@ -150,10 +227,10 @@ void Renderer::addTexturedTriangles(Texture2D* texture, std::span<const Textured
         return;
     }
     if (indices.empty()) return;
-    const auto firstVertex = static_cast<uint32_t>(m_vertices.size());
-    const auto firstIndex = static_cast<uint32_t>(m_indices.size());
-    m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
-    m_indices.insert(m_indices.end(), indices.begin(), indices.end());
+    const auto firstVertex = static_cast<uint32_t>(m_state->vertices.size());
+    const auto firstIndex = static_cast<uint32_t>(m_state->indices.size());
+    m_state->vertices.insert(m_state->vertices.end(), vertices.begin(), vertices.end());
+    m_state->indices.insert(m_state->indices.end(), indices.begin(), indices.end());
     retain(texture);
     queueCommand({Kind::Triangles, globalZOrder, 0, texture, blend, firstVertex,
                   static_cast<uint32_t>(vertices.size()), firstIndex, static_cast<uint32_t>(indices.size()),
@@ -161,22 +238,22 @@ void Renderer::addTexturedTriangles(Texture2D* texture, std::span<const Textured
 }
 
 void Renderer::pushGroup(float globalZOrder, std::function<bool()> onBegin) {
-    const auto queue = static_cast<uint32_t>(m_queues.size());
-    m_queues.emplace_back();
-    m_groups.push_back({queue, std::move(onBegin), {}});
+    const auto queue = static_cast<uint32_t>(m_state->queues.size());
+    m_state->queues.emplace_back();
+    m_state->groups.push_back({queue, std::move(onBegin), {}});
     queueCommand(
-        {Kind::Group, globalZOrder, 0, nullptr, {}, 0, 0, 0, 0, static_cast<uint32_t>(m_groups.size() - 1)});
-    m_groupStack.push_back(queue);
+        {Kind::Group, globalZOrder, 0, nullptr, {}, 0, 0, 0, 0, static_cast<uint32_t>(m_state->groups.size() - 1)});
+    m_state->groupStack.push_back(queue);
 }
 
 void Renderer::popGroup(std::function<void()> onEnd) {
-    if (m_groupStack.empty()) {
+    if (m_state->groupStack.empty()) {
         ENG_ASSERT_LOG();
         return;
     }
-    const uint32_t queue = m_groupStack.back();
-    m_groupStack.pop_back();
-    for (auto it = m_groups.rbegin(); it != m_groups.rend(); ++it) {
+    const uint32_t queue = m_state->groupStack.back();
+    m_state->groupStack.pop_back();
+    for (auto it = m_state->groups.rbegin(); it != m_state->groups.rend(); ++it) {
         if (it->queue == queue) {
             it->onEnd = std::move(onEnd);
             break;
@@ -188,38 +265,38 @@ void Renderer::pushClip(float globalZOrder, const Rect& worldRect) {
     addCustomCommand(globalZOrder, [this, worldRect] {
         flush();
         Viewport box = worldToPixels(worldRect);
-        if (!m_clipStack.empty() && m_clipStack.back().framebuffer == m_framebuffer) {
-            const Viewport& outer = m_clipStack.back().box;
+        if (!m_state->clipStack.empty() && m_state->clipStack.back().framebuffer == m_state->framebuffer) {
+            const Viewport& outer = m_state->clipStack.back().box;
             const int x0 = std::max(box.x, outer.x), y0 = std::max(box.y, outer.y);
             const int x1 = std::min(box.x + box.width, outer.x + outer.width);
             const int y1 = std::min(box.y + box.height, outer.y + outer.height);
             box = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
         }
-        m_clipStack.push_back({box, m_framebuffer});
+        m_state->clipStack.push_back({box, m_state->framebuffer});
         applyClip();
     });
 }
 
 void Renderer::popClip(float globalZOrder) {
     addCustomCommand(globalZOrder, [this] {
-        if (m_clipStack.empty()) {
+        if (m_state->clipStack.empty()) {
             ENG_ASSERT_LOG();
             return;
         }
         flush();
-        m_clipStack.pop_back();
+        m_state->clipStack.pop_back();
         applyClip();
     });
 }
 
 Viewport Renderer::worldToPixels(const Rect& worldRect) const {
     // Through the projection to clip space, then the view port (2D projections only).
-    const float* m = m_projection.m;
+    const float* m = m_state->projection.m;
     auto toPixels = [&](float x, float y) {
         const float ndcX = m[0] * x + m[4] * y + m[12];
         const float ndcY = m[1] * x + m[5] * y + m[13];
-        return Vec2(m_viewport.x + (ndcX + 1.f) * 0.5f * m_viewport.width,
-                    m_viewport.y + (ndcY + 1.f) * 0.5f * m_viewport.height);
+        return Vec2(m_state->viewport.x + (ndcX + 1.f) * 0.5f * m_state->viewport.width,
+                    m_state->viewport.y + (ndcY + 1.f) * 0.5f * m_state->viewport.height);
     };
     const Vec2 a = toPixels(worldRect.getMinX(), worldRect.getMinY());
     const Vec2 b = toPixels(worldRect.getMaxX(), worldRect.getMaxY());
@@ -231,43 +308,51 @@ Viewport Renderer::worldToPixels(const Rect& worldRect) const {
 }
 
 void Renderer::applyClip() {
-    if (m_clipStack.empty() || m_clipStack.back().framebuffer != m_framebuffer) {
+    if (m_state->clipStack.empty() || m_state->clipStack.back().framebuffer != m_state->framebuffer) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const Viewport& box = m_clipStack.back().box;
+    const Viewport& box = m_state->clipStack.back().box;
     glEnable(GL_SCISSOR_TEST);
     glScissor(box.x, box.y, box.width, box.height);
 }
 
+size_t Renderer::getOpenGroupCount() const {
+    return m_state->groupStack.size();
+}
+
 size_t Renderer::getQueuedCommandCount() const {
     size_t n = 0;
-    for (const auto& q : m_queues) n += q.size();
+    for (const auto& q : m_state->queues) n += q.size();
     return n;
 }
 
 void Renderer::discardQueue() {
-    m_queues.resize(1);
-    m_queues[0].clear();
-    m_groupStack.clear();
-    m_groups.clear();
-    m_functions.clear();
-    m_vertices.clear();
-    m_indices.clear();
-    m_retained.clear();
-    m_nextOrder = 0;
+    m_state->queues.resize(1);
+    m_state->queues[0].clear();
+    m_state->groupStack.clear();
+    m_state->groups.clear();
+    m_state->functions.clear();
+    m_state->vertices.clear();
+    m_state->indices.clear();
+    m_state->retained.clear();
+    m_state->nextOrder = 0;
 }
 
 // ---- Screen -----------------------------------------------------------------------------------
 
 void Renderer::setScreen(const Size& designSize, const Viewport& viewport) {
-    m_hasScreenOverride = true;
-    m_screenDesign = designSize;
-    m_screenViewport = viewport;
+    m_state->hasScreenOverride = true;
+    m_state->screenDesign = designSize;
+    m_state->screenViewport = viewport;
+}
+
+void Renderer::clearScreenOverride() {
+    m_state->hasScreenOverride = false;
 }
 
 Viewport Renderer::screenViewport() const {
-    if (m_hasScreenOverride) return m_screenViewport;
+    if (m_state->hasScreenOverride) return m_state->screenViewport;
     if (GLView* view = Director::getInstance()->getOpenGLView()) {
         // The view port is in frame pixels; a zoomed desktop window draws the frame scaled.
         const Rect& r = view->getViewPortRect();
@@ -285,7 +370,7 @@ Viewport Renderer::screenViewport() const {
 }
 
 Size Renderer::screenDesignSize() const {
-    if (m_hasScreenOverride) return m_screenDesign;
+    if (m_state->hasScreenOverride) return m_state->screenDesign;
     if (GLView* view = Director::getInstance()->getOpenGLView()) {
         const Size& s = view->getDesignResolutionSize();
         if (s.width > 0 && s.height > 0) return s;
@@ -301,62 +386,82 @@ Mat4 Renderer::screenProjection() const {
 
 // ---- Execution state --------------------------------------------------------------------------
 
+const Mat4& Renderer::getProjection() const {
+    return m_state->projection;
+}
+
+const Viewport& Renderer::getViewport() const {
+    return m_state->viewport;
+}
+
+uint32_t Renderer::getFramebuffer() const {
+    return m_state->framebuffer;
+}
+
+bool Renderer::isRendering() const {
+    return m_state->rendering;
+}
+
+const Renderer::Stats& Renderer::getLastStats() const {
+    return m_state->lastStats;
+}
+
 void Renderer::setProjection(const Mat4& projection) {
-    if (projection == m_projection) return;
+    if (projection == m_state->projection) return;
     flush();
-    m_projection = projection;
-    for (Pipeline& p : m_pipelines) p.projectionDirty = true;
+    m_state->projection = projection;
+    for (State::Pipeline& p : m_state->pipelines) p.projectionDirty = true;
 }
 
 void Renderer::setViewport(const Viewport& viewport) {
     flush();
-    m_viewport = viewport;
+    m_state->viewport = viewport;
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }
 
 void Renderer::bindFramebuffer(uint32_t framebuffer) {
     flush();
-    m_framebuffer = framebuffer;
+    m_state->framebuffer = framebuffer;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     applyClip();
 }
 
 void Renderer::invalidateStateCache() {
-    m_boundTexture = 0xffffffffu;
-    m_blendKnown = false;
-    m_boundPipeline = -1;
-    m_buffersBound = false;
-    for (Pipeline& p : m_pipelines) p.projectionDirty = true;
+    m_state->boundTexture = 0xffffffffu;
+    m_state->blendKnown = false;
+    m_state->boundPipeline = -1;
+    m_state->buffersBound = false;
+    for (State::Pipeline& p : m_state->pipelines) p.projectionDirty = true;
 }
 
 bool Renderer::ensureResources() {
     if (!glcontext::isAlive()) return false;
-    if (m_contextGeneration == glcontext::generation() && m_pipelines[0].program.getName() != 0 &&
-        m_pipelines[1].program.getName() != 0) {
+    if (m_state->contextGeneration == glcontext::generation() && m_state->pipelines[0].program.getName() != 0 &&
+        m_state->pipelines[1].program.getName() != 0) {
         return true;
     }
     // A new context: whatever was made in the old one is gone with it.
-    for (Pipeline& p : m_pipelines) p.program.abandon();
-    m_vertexBuffer = m_indexBuffer = 0;
-    m_whiteTexture.reset();
-    m_contextGeneration = glcontext::generation();
-    if (!m_pipelines[0].program.build(kVertexShader, kFragmentShader, "textured-colour") ||
-        !m_pipelines[1].program.build(kPlainVertexShader, kPlainFragmentShader, "textured")) {
+    for (State::Pipeline& p : m_state->pipelines) p.program.abandon();
+    m_state->vertexBuffer = m_state->indexBuffer = 0;
+    m_state->whiteTexture.reset();
+    m_state->contextGeneration = glcontext::generation();
+    if (!m_state->pipelines[0].program.build(kVertexShader, kFragmentShader, "textured-colour") ||
+        !m_state->pipelines[1].program.build(kPlainVertexShader, kPlainFragmentShader, "textured")) {
         return false;
     }
-    for (Pipeline& p : m_pipelines) {
+    for (State::Pipeline& p : m_state->pipelines) {
         p.projectionLocation = p.program.uniformLocation("u_projection");
         glUseProgram(p.program.getName());
         glUniform1i(p.program.uniformLocation("u_texture"), 0);
     }
-    glGenBuffers(1, &m_vertexBuffer);
-    glGenBuffers(1, &m_indexBuffer);
+    glGenBuffers(1, &m_state->vertexBuffer);
+    glGenBuffers(1, &m_state->indexBuffer);
     Image white;
     white.width = white.height = 1;
     white.pixels = {255, 255, 255, 255};
-    m_whiteTexture = Texture2D::createWithImage(white, "white");
+    m_state->whiteTexture = Texture2D::createWithImage(white, "white");
     invalidateStateCache();
-    return m_whiteTexture != nullptr;
+    return m_state->whiteTexture != nullptr;
 }
 
 void Renderer::applyBaseState() {
@@ -365,48 +470,48 @@ void Renderer::applyBaseState() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
-    m_clipStack.clear();
-    m_framebuffer = 0;
+    m_state->clipStack.clear();
+    m_state->framebuffer = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    m_viewport = screenViewport();
-    glViewport(m_viewport.x, m_viewport.y, m_viewport.width, m_viewport.height);
-    m_projection = screenProjection();
+    m_state->viewport = screenViewport();
+    glViewport(m_state->viewport.x, m_state->viewport.y, m_state->viewport.width, m_state->viewport.height);
+    m_state->projection = screenProjection();
 }
 
 // ---- Execution --------------------------------------------------------------------------------
 
 void Renderer::render() {
-    if (m_rendering) {
+    if (m_state->rendering) {
         engineLog("Renderer: render() called while rendering; ignored");
         return;
     }
-    if (!m_groupStack.empty()) {
+    if (!m_state->groupStack.empty()) {
         ENG_ASSERT_LOG();
-        m_groupStack.clear();
+        m_state->groupStack.clear();
     }
-    m_stats = {};
+    m_state->stats = {};
     if (ensureResources()) {
-        m_rendering = true;
+        m_state->rendering = true;
         applyBaseState();
         executeQueue(0, 0);
         flush();
-        if (!m_clipStack.empty()) {
-            engineLog("Renderer: %zu clips left open at the end of the queue", m_clipStack.size());
-            m_clipStack.clear();
+        if (!m_state->clipStack.empty()) {
+            engineLog("Renderer: %zu clips left open at the end of the queue", m_state->clipStack.size());
+            m_state->clipStack.clear();
             glDisable(GL_SCISSOR_TEST);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        m_rendering = false;
+        m_state->rendering = false;
     } else if (getQueuedCommandCount() > 0) {
         engineLog("Renderer: no GL context; %zu commands dropped", getQueuedCommandCount());
     }
-    m_lastStats = m_stats;
+    m_state->lastStats = m_state->stats;
     discardQueue();
 }
 
 void Renderer::executeQueue(uint32_t queue, int depth) {
-    std::vector<Command>& commands = m_queues[queue];
-    m_stats.commands += static_cast<unsigned>(commands.size());
+    std::vector<Command>& commands = m_state->queues[queue];
+    m_state->stats.commands += static_cast<unsigned>(commands.size());
     const bool sameZ = std::all_of(commands.begin(), commands.end(),
                                    [&](const Command& c) { return c.globalZ == commands.front().globalZ; });
     if (!sameZ) {
@@ -417,14 +522,14 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
     // it queues is dropped with the rest of the queue at the end of render()).
     const size_t count = commands.size();
     for (size_t i = 0; i < count; ++i) {
-        const Command c = m_queues[queue][i];
+        const Command c = m_state->queues[queue][i];
         switch (c.kind) {
             case Kind::Triangles:
                 appendToBatch(c);
                 break;
             case Kind::Custom: {
                 flush();
-                std::function<void()> fn = m_functions[c.payload];
+                std::function<void()> fn = m_state->functions[c.payload];
                 fn();
                 invalidateStateCache();
                 break;
@@ -435,7 +540,7 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
                     ENG_ASSERT_LOG();
                     break;
                 }
-                const Group group = m_groups[c.payload];
+                const State::Group group = m_state->groups[c.payload];
                 if (group.onBegin && !group.onBegin()) break;
                 executeQueue(group.queue, depth + 1);
                 flush();
@@ -447,36 +552,36 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
 }
 
 void Renderer::appendToBatch(const Command& c) {
-    Texture2D* texture = c.texture ? c.texture : m_whiteTexture.get();
+    Texture2D* texture = c.texture ? c.texture : m_state->whiteTexture.get();
     if (!texture->prepare()) return;  // logged once by the texture
-    if (!m_batchVertices.empty() && (texture != m_batchTexture || !(c.blend == m_batchBlend) ||
-                                     m_batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
+    if (!m_state->batchVertices.empty() && (texture != m_state->batchTexture || !(c.blend == m_state->batchBlend) ||
+                                     m_state->batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
         flush();
     }
-    m_batchTexture = texture;
-    m_batchBlend = c.blend;
-    const auto base = static_cast<uint16_t>(m_batchVertices.size());
-    const auto first = m_vertices.begin() + c.firstVertex;
+    m_state->batchTexture = texture;
+    m_state->batchBlend = c.blend;
+    const auto base = static_cast<uint16_t>(m_state->batchVertices.size());
+    const auto first = m_state->vertices.begin() + c.firstVertex;
     const auto last = first + c.vertexCount;
-    if (m_batchAllWhite) {
-        m_batchAllWhite =
+    if (m_state->batchAllWhite) {
+        m_state->batchAllWhite =
             std::all_of(first, last, [](const TexturedVertex& v) { return v.color == kOpaqueWhite; });
     }
-    m_batchVertices.insert(m_batchVertices.end(), first, last);
+    m_state->batchVertices.insert(m_state->batchVertices.end(), first, last);
     for (uint32_t i = 0; i < c.indexCount; ++i) {
-        m_batchIndices.push_back(static_cast<uint16_t>(base + m_indices[c.firstIndex + i]));
+        m_state->batchIndices.push_back(static_cast<uint16_t>(base + m_state->indices[c.firstIndex + i]));
     }
 }
 
 void Renderer::flush() {
-    if (m_batchIndices.empty()) {
-        m_batchVertices.clear();
-        m_batchAllWhite = true;
+    if (m_state->batchIndices.empty()) {
+        m_state->batchVertices.clear();
+        m_state->batchAllWhite = true;
         return;
     }
-    if (!m_buffersBound) {
-        glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    if (!m_state->buffersBound) {
+        glBindBuffer(GL_ARRAY_BUFFER, m_state->vertexBuffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_state->indexBuffer);
         const auto stride = static_cast<GLsizei>(sizeof(TexturedVertex));
         glEnableVertexAttribArray(ShaderProgram::kAttribPosition);
         glEnableVertexAttribArray(ShaderProgram::kAttribTexCoord);
@@ -488,43 +593,43 @@ void Renderer::flush() {
         glVertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<const void*>(offsetof(TexturedVertex, color)));
         glActiveTexture(GL_TEXTURE0);
-        m_buffersBound = true;
+        m_state->buffersBound = true;
     }
-    const int pipelineIndex = m_batchAllWhite ? 1 : 0;
-    Pipeline& pipeline = m_pipelines[pipelineIndex];
-    if (m_boundPipeline != pipelineIndex) {
+    const int pipelineIndex = m_state->batchAllWhite ? 1 : 0;
+    State::Pipeline& pipeline = m_state->pipelines[pipelineIndex];
+    if (m_state->boundPipeline != pipelineIndex) {
         glUseProgram(pipeline.program.getName());
-        m_boundPipeline = pipelineIndex;
+        m_state->boundPipeline = pipelineIndex;
     }
     if (pipeline.projectionDirty) {
-        glUniformMatrix4fv(pipeline.projectionLocation, 1, GL_FALSE, m_projection.m);
+        glUniformMatrix4fv(pipeline.projectionLocation, 1, GL_FALSE, m_state->projection.m);
         pipeline.projectionDirty = false;
     }
-    if (m_boundTexture != m_batchTexture->getName()) {
-        m_boundTexture = m_batchTexture->getName();
-        glBindTexture(GL_TEXTURE_2D, m_boundTexture);
+    if (m_state->boundTexture != m_state->batchTexture->getName()) {
+        m_state->boundTexture = m_state->batchTexture->getName();
+        glBindTexture(GL_TEXTURE_2D, m_state->boundTexture);
     }
-    if (!m_blendKnown || !(m_currentBlend == m_batchBlend)) {
-        if (m_batchBlend == BlendFunc::DISABLE) {
+    if (!m_state->blendKnown || !(m_state->currentBlend == m_state->batchBlend)) {
+        if (m_state->batchBlend == BlendFunc::DISABLE) {
             glDisable(GL_BLEND);
         } else {
             glEnable(GL_BLEND);
-            glBlendFunc(m_batchBlend.src, m_batchBlend.dst);
+            glBlendFunc(m_state->batchBlend.src, m_state->batchBlend.dst);
         }
-        m_currentBlend = m_batchBlend;
-        m_blendKnown = true;
+        m_state->currentBlend = m_state->batchBlend;
+        m_state->blendKnown = true;
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batchVertices.size() * sizeof(TexturedVertex)),
-                 m_batchVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_batchIndices.size() * sizeof(uint16_t)),
-                 m_batchIndices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_batchIndices.size()), GL_UNSIGNED_SHORT, nullptr);
-    m_stats.drawCalls++;
-    m_stats.vertices += static_cast<unsigned>(m_batchVertices.size());
-    m_batchVertices.clear();
-    m_batchIndices.clear();
-    m_batchTexture = nullptr;
-    m_batchAllWhite = true;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_state->batchVertices.size() * sizeof(TexturedVertex)),
+                 m_state->batchVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_state->batchIndices.size() * sizeof(uint16_t)),
+                 m_state->batchIndices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_state->batchIndices.size()), GL_UNSIGNED_SHORT, nullptr);
+    m_state->stats.drawCalls++;
+    m_state->stats.vertices += static_cast<unsigned>(m_state->batchVertices.size());
+    m_state->batchVertices.clear();
+    m_state->batchIndices.clear();
+    m_state->batchTexture = nullptr;
+    m_state->batchAllWhite = true;
 }
 
 }  // namespace eng

@@ -199,7 +199,7 @@ std::array<TexturedVertex, 4> Sprite::makeQuad(const AffineTransform& transform)
     return quad;
 }
 
-void Sprite::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t) {
+void Sprite::draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t) {
     if (!m_texture || m_rect.size.width <= 0 || m_rect.size.height <= 0) return;
     const std::array<TexturedVertex, 4> quad = makeQuad(nodeToWorld);
     if (SpriteBatchNode* batch = getBatchNode()) {

@@ -65,7 +65,7 @@ public:
     // the node's coordinates to, with texture coordinates and the displayed colour.
     std::array<TexturedVertex, 4> makeQuad(const AffineTransform& transform) const;
 
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
+    void draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
 
 protected:
     Sprite() = default;

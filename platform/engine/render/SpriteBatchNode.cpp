@@ -54,7 +54,7 @@ void SpriteBatchNode::appendQuad(const std::array<TexturedVertex, 4>& quad) {
     m_quads.insert(m_quads.end(), quad.begin(), quad.end());
 }
 
-void SpriteBatchNode::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
+void SpriteBatchNode::visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
     m_quads.clear();
     Node::visit(renderer, parentToWorld, parentFlags);
     if (m_quads.empty() || !m_texture) return;

@@ -31,7 +31,7 @@ public:
 
     // Visits the children, which hand their quads to the batch, then queues them in one command at the
     // batch's global z. Sprites below a batched sprite are drawn on their own.
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
+    void visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
     // Called by a child sprite while the batch is visited.
     void appendQuad(const std::array<TexturedVertex, 4>& quad);
 

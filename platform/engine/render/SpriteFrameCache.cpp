@@ -2,6 +2,7 @@
 #include "engine/render/SpriteFrameCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Plist.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/FileUtils.h"
@@ -39,8 +40,7 @@ bool numbersOf(const PlistValue& frame, const char* key, size_t count, std::vect
 }  // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance() {
-    static SpriteFrameCache* instance = new SpriteFrameCache();
-    return instance;
+    return Engine::part<SpriteFrameCache>(EnginePart::SpriteFrames, [] { return new SpriteFrameCache(); });
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {

@@ -2,13 +2,13 @@
 #include "engine/render/TextureCache.h"
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 #include "engine/services/FileUtils.h"
 
 namespace eng {
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache* instance = new TextureCache();
-    return instance;
+    return Engine::part<TextureCache>(EnginePart::Textures, [] { return new TextureCache(); });
 }
 
 std::string TextureCache::keyFor(const std::string& filename) const {

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
+#include "engine/core/Engine.h"
 
 namespace eng {
 namespace {
@@ -42,8 +43,7 @@ std::string absoluteRoot(const std::string& root) {
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
-    static FileUtils instance;
-    return &instance;
+    return Engine::part<FileUtils>(EnginePart::Files, [] { return new FileUtils(); });
 }
 
 // The resource root itself comes first, so names such as "res/sounds/x.ogg" resolve from it.

@@ -19,6 +19,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
+#include "engine/core/Engine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefaultFile.h"
 
@@ -28,18 +29,13 @@ namespace {
 // Damaged files are kept as FILE.corrupt, FILE.corrupt.1 ... FILE.corrupt.99 (the last one is reused).
 constexpr int kLastAsideNumber = 99;
 
-std::unique_ptr<UserDefault>& instanceSlot() {
-    static std::unique_ptr<UserDefault> instance;
-    return instance;
-}
-
 std::string& configuredPath() {
     static std::string path;
     return path;
 }
 
 void flushAtExit() {
-    if (auto& instance = instanceSlot()) instance->flush();
+    if (Engine::isMade(EnginePart::Settings)) UserDefault::getInstance()->flush();
 }
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -108,27 +104,27 @@ std::string directoryOf(const std::string& path) {
 }  // namespace
 
 UserDefault* UserDefault::getInstance() {
-    auto& instance = instanceSlot();
-    if (!instance) {
+    auto make = [] {
         std::string path = configuredPath();
         if (path.empty()) path = FileUtils::getInstance()->getWritablePath() + "UserDefault.json";
-        instance.reset(new UserDefault(std::move(path)));
         static bool registered = false;
         if (!registered) {
             registered = true;
             std::atexit(flushAtExit);
         }
-    }
-    return instance.get();
+        return new UserDefault(std::move(path));
+    };
+    // Pending changes are written before the store goes (a new file path, or the engine's teardown).
+    auto flushAndDelete = [](void* store) {
+        static_cast<UserDefault*>(store)->flush();
+        delete static_cast<UserDefault*>(store);
+    };
+    return Engine::part<UserDefault>(EnginePart::Settings, make, flushAndDelete);
 }
 
 void UserDefault::setFilePath(const std::string& path) {
     configuredPath() = path;
-    auto& instance = instanceSlot();
-    if (instance) {
-        instance->flush();
-        instance.reset();
-    }
+    Engine::destroy(EnginePart::Settings);
 }
 
 UserDefault::UserDefault(std::string path) : m_path(std::move(path)) { load(); }

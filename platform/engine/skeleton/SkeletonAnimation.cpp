@@ -236,7 +236,7 @@ void SkeletonAnimation::onEnter() {
     scheduleUpdate();
 }
 
-void SkeletonAnimation::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t) {
+void SkeletonAnimation::draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t) {
     if (!m_skeleton) return;
     const Color3B tint = getDisplayedColor();
     const float opacity = static_cast<float>(getDisplayedOpacity()) / 255.f;

@@ -84,7 +84,7 @@ public:
     void update(float dt) override;
     void onEnter() override;
     // Queues the region attachments as textured quads, one command per run of slots on the same page.
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
+    void draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
 
 protected:
     SkeletonAnimation() = default;

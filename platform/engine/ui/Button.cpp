@@ -86,7 +86,7 @@ void Button::onPressStateChanged() {
     m_title->setScale(zoomed ? 1.f + m_zoomScale : 1.f);
 }
 
-void Button::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t) {
+void Button::draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t) {
     const Look look = currentLook();
     Sprite* picture = m_normal.get();
     Color3B tint = getDisplayedColor();

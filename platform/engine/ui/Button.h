@@ -51,7 +51,7 @@ public:
     // An explicit size: the pictures stretch to it and it no longer follows the normal picture.
     void setContentSize(const Size& size) override;
 
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
+    void draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
 
 protected:
     Button() = default;

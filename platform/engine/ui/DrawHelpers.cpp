@@ -9,7 +9,7 @@
 
 namespace eng::ui::detail {
 
-void queueStretchedSprite(Renderer& renderer, Sprite& sprite, const AffineTransform& nodeToWorld,
+void queueStretchedSprite(RenderQueue& renderer, Sprite& sprite, const AffineTransform& nodeToWorld,
                           const Size& size, float zoom, const Color3B& color, uint8_t opacity,
                           float globalZOrder) {
     const Size& picture = sprite.getContentSize();
@@ -25,7 +25,7 @@ void queueStretchedSprite(Renderer& renderer, Sprite& sprite, const AffineTransf
     renderer.addTexturedQuads(sprite.getTexture(), quad, globalZOrder, sprite.getBlendFunc());
 }
 
-void queueSolidRect(Renderer& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
+void queueSolidRect(RenderQueue& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
                     const Color4B& color, uint8_t opacity, float globalZOrder) {
     const uint8_t alpha = static_cast<uint8_t>((color.a * opacity + 127) / 255);
     if (alpha == 0 || rect.size.width <= 0.f || rect.size.height <= 0.f) return;

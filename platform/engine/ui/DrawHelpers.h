@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace eng {
-class Renderer;
+class RenderQueue;
 class Sprite;
 }  // namespace eng
 
@@ -15,12 +15,12 @@ namespace eng::ui::detail {
 // Queues `sprite` (not part of the tree) stretched over the rectangle (0, 0, size) of the node whose
 // node-to-world transform is `nodeToWorld`, zoomed by `zoom` about the rectangle's centre, tinted by
 // `color` and `opacity`. A sprite without a picture draws nothing.
-void queueStretchedSprite(Renderer& renderer, Sprite& sprite, const AffineTransform& nodeToWorld,
+void queueStretchedSprite(RenderQueue& renderer, Sprite& sprite, const AffineTransform& nodeToWorld,
                           const Size& size, float zoom, const Color3B& color, uint8_t opacity,
                           float globalZOrder);
 
 // Queues a solid rectangle (node coordinates) in `color` whose alpha is multiplied by `opacity`.
-void queueSolidRect(Renderer& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
+void queueSolidRect(RenderQueue& renderer, const AffineTransform& nodeToWorld, const Rect& rect,
                     const Color4B& color, uint8_t opacity, float globalZOrder);
 
 // `a` times `b` / 255 per channel.

@@ -89,7 +89,7 @@ void Layout::removeBackgroundImage() {
     m_backgroundImage.reset();
 }
 
-void Layout::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
+void Layout::visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
     if (!m_clipping || !isVisible()) {
         Widget::visit(renderer, parentToWorld, parentFlags);
         return;
@@ -97,12 +97,13 @@ void Layout::visit(Renderer& renderer, const AffineTransform& parentToWorld, uin
     const Size& size = getContentSize();
     const Rect world =
         (parentToWorld * getNodeToParentTransform()).applyToRect(Rect(0, 0, size.width, size.height));
-    renderer.addCustomCommand(getGlobalZOrder(), [&renderer, world] { beginClip(renderer, world); });
+    // The clip is set while the renderer executes the queue: its projection and view port are then known.
+    renderer.addCustomCommand(getGlobalZOrder(), [world] { beginClip(*Renderer::getInstance(), world); });
     Widget::visit(renderer, parentToWorld, parentFlags);
-    renderer.addCustomCommand(getGlobalZOrder(), [&renderer] { endClip(renderer); });
+    renderer.addCustomCommand(getGlobalZOrder(), [] { endClip(*Renderer::getInstance()); });
 }
 
-void Layout::draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t) {
+void Layout::draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t) {
     const Size& size = getContentSize();
     if (m_backgroundColor) {
         detail::queueSolidRect(renderer, nodeToWorld, Rect(0, 0, size.width, size.height), *m_backgroundColor,

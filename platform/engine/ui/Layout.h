@@ -31,8 +31,8 @@ public:
     bool isClippingEnabled() const { return m_clipping; }
     bool clipsChildren() const override { return m_clipping; }
 
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
-    void draw(Renderer& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
+    void visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
+    void draw(RenderQueue& renderer, const AffineTransform& nodeToWorld, uint32_t flags) override;
 
 protected:
     Layout() = default;

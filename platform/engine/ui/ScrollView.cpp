@@ -292,7 +292,7 @@ bool ScrollView::interceptChildTouch(TouchEventType type, Widget* sender, Touch*
 
 // ---- Scroll bars --------------------------------------------------------------------------------
 
-void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
+void ScrollView::visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) {
     Layout::visit(renderer, parentToWorld, parentFlags);
     if (!m_scrollBarEnabled || !isVisible() || !m_inner) return;
     const AffineTransform toWorld = parentToWorld * getNodeToParentTransform();

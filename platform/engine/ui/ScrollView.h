@@ -54,7 +54,7 @@ public:
     // The view's size; the inner container grows with it when smaller.
     void setContentSize(const Size& size) override;
     void update(float dt) override;
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
+    void visit(RenderQueue& renderer, const AffineTransform& parentToWorld, uint32_t parentFlags) override;
     void onExit() override;
 
 protected:

@@ -1,0 +1,42 @@
+// The owner of the engine's singletons and their order of teardown.
+#include "engine/core/Engine.h"
+
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+namespace {
+
+constexpr size_t kPartCount = static_cast<size_t>(EnginePart::Count);
+
+}  // namespace
+
+Engine::Slot& Engine::slotOf(EnginePart which) {
+    // Lives until the process ends: nothing is torn down behind the game's back at exit.
+    static Slot* slots = new Slot[kPartCount];
+    return slots[static_cast<size_t>(which)];
+}
+
+void Engine::destroy(EnginePart which) {
+    Slot& slot = slotOf(which);
+    void* object = slot.object;
+    if (object == nullptr) return;
+    slot.destroy(object);  // the slot still answers while the object goes
+    if (slot.object == object) slot = Slot{};
+}
+
+void Engine::shutdown() {
+    for (size_t i = 0; i < kPartCount; ++i) {
+        const auto which = static_cast<EnginePart>(i);
+        if (!isMade(which)) continue;
+        // Drained first, so that nothing released later reaches a part already gone. Draining can
+        // release objects that autorelease others in turn.
+        if (isMade(EnginePart::Pool)) {
+            AutoreleasePool& pool = AutoreleasePool::getInstance();
+            for (int round = 0; round < 8 && pool.size() > 0; ++round) pool.clear();
+        }
+        destroy(which);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,69 @@
+// The engine's state in one place. Every engine singleton (the director, the autorelease pool, the
+// file search, the settings, the caches and the renderer) is made on first use by its getInstance() and
+// owned here, so all of them share one lifetime: shutdown() destroys them in one fixed order, and the
+// next getInstance() starts from a fresh engine. Nothing is destroyed at process exit (the GL context
+// and the window may be gone by then). Main thread.
+//
+// The game reaches the engine through the getInstance() calls only; tests that need a fresh engine
+// call Engine::shutdown().
+#pragma once
+
+#include <cstddef>
+
+namespace eng {
+
+// The engine's parts in the order of teardown: the scene graph before the caches that its nodes draw
+// with, the caches before the renderer and the fonts, the settings and the search paths after
+// everything that reads files, and the pool last, drained after each part.
+enum class EnginePart {
+    Director,
+    FrameRenderer,
+    SpriteFrames,
+    Textures,
+    Fonts,
+    Renderer,
+    Settings,
+    Files,
+    Pool,
+    Count
+};
+
+class Engine {
+public:
+    using Destroy = void (*)(void* object);
+
+    // The part's object, made by `make()` (a `T*` from new) on first use and owned here. `destroy` ends
+    // it at teardown; the default deletes it (a part whose destructor is private, or that must save
+    // something first, passes its own).
+    template <class T, class Make>
+    static T* part(EnginePart which, Make&& make, Destroy destroy = &deleteAs<T>) {
+        Slot& slot = slotOf(which);
+        if (slot.object == nullptr) {
+            slot.object = make();
+            slot.destroy = destroy;
+        }
+        return static_cast<T*>(slot.object);
+    }
+    // Whether the part has been made (and not torn down since).
+    static bool isMade(EnginePart which) { return slotOf(which).object != nullptr; }
+
+    // Tears one part down; the next getInstance() makes it afresh. The part stays reachable through its
+    // getInstance() while it is being destroyed.
+    static void destroy(EnginePart which);
+    // Tears down every part that exists, in the order of EnginePart, draining the autorelease pool
+    // before each one.
+    static void shutdown();
+
+private:
+    struct Slot {
+        void* object = nullptr;
+        Destroy destroy = nullptr;
+    };
+    template <class T>
+    static void deleteAs(void* object) {
+        delete static_cast<T*>(object);
+    }
+    static Slot& slotOf(EnginePart which);
+};
+
+}  // namespace eng
