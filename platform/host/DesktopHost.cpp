@@ -14,6 +14,8 @@
 #include "DataDir.h"
 #include "HostOptions.h"
 #include "JavaStart.h"
+#include "MemoryProbe.h"
+#include "Monkey.h"
 #include "RunReport.h"
 #include "SceneQuery.h"
 #include "SessionScript.h"
@@ -70,10 +72,14 @@ public:
     SessionRunner(Lifecycle& lifecycle, std::vector<ScriptCommand> commands, std::string outDir)
         : m_lifecycle(lifecycle), m_commands(std::move(commands)), m_outDir(std::move(outDir)) {}
 
-    // Performs every command due at session time `now`; answers false once a quit came.
+    // Performs every command due at session time `now`, then the random play if one runs; answers false
+    // once a quit came.
     bool step(double now) {
         while (m_next < m_commands.size() && m_commands[m_next].at <= now + 1e-9) {
-            if (!perform(m_commands[m_next++])) return false;
+            if (!perform(m_commands[m_next++], now)) return false;
+        }
+        if (m_monkey) {
+            if (const std::optional<MonkeyAction> action = m_monkey->poll(now, visibleScene())) play(*action);
         }
         return true;
     }
@@ -114,7 +120,35 @@ private:
         tap(*point);
     }
 
-    bool perform(const ScriptCommand& c) {
+    void play(const MonkeyAction& action) {
+        switch (action.kind) {
+            case MonkeyAction::Kind::Tap: {
+                trace::Event event("input.tap");
+                event.add("x", action.point.x).add("y", action.point.y).add("monkey", true);
+                if (!action.target.empty()) event.add(action.area ? "area" : "node", action.target);
+                tap(action.point);
+                break;
+            }
+            case MonkeyAction::Kind::Back:
+                pressBack("back");
+                break;
+            case MonkeyAction::Kind::Background:
+                m_lifecycle.background();
+                break;
+            case MonkeyAction::Kind::Foreground:
+                m_lifecycle.foreground();
+                break;
+        }
+    }
+
+    static void pressBack(const std::string& name) {
+        EventDispatcher* events = Director::getInstance()->getEventDispatcher();
+        trace::Event("input.key").add("key", name);
+        events->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_BACK, true);
+        events->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_BACK, false);
+    }
+
+    bool perform(const ScriptCommand& c, double now) {
         switch (c.kind) {
             case ScriptCommand::Kind::Tap:
                 trace::Event("input.tap").add("x", c.x).add("y", c.y);
@@ -124,13 +158,9 @@ private:
             case ScriptCommand::Kind::TapArea:
                 tapNamed(c);
                 break;
-            case ScriptCommand::Kind::Key: {
-                EventDispatcher* events = Director::getInstance()->getEventDispatcher();
-                trace::Event("input.key").add("key", c.argument);
-                events->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_BACK, true);
-                events->dispatchKeyEvent(EventKeyboard::KeyCode::KEY_BACK, false);
+            case ScriptCommand::Kind::Key:
+                pressBack(c.argument);
                 break;
-            }
             case ScriptCommand::Kind::Background:
                 m_lifecycle.background();
                 break;
@@ -140,6 +170,16 @@ private:
             case ScriptCommand::Kind::Screenshot:
                 screenshot(c.argument);
                 break;
+            case ScriptCommand::Kind::Monkey:
+                m_monkey.emplace(c.seed, now, c.seconds, c.argument);
+                break;
+            case ScriptCommand::Kind::Memory: {
+                const MemoryUse use = measureMemory();
+                trace::Event("memory")
+                    .add("heap_bytes", static_cast<int64_t>(use.heapBytes))
+                    .add("resident_kb", static_cast<int64_t>(use.residentKb));
+                break;
+            }
             case ScriptCommand::Kind::Quit:
                 return false;
         }
@@ -151,6 +191,7 @@ private:
     size_t m_next = 0;
     std::string m_outDir;
     int m_screenshots = 0;
+    std::optional<Monkey> m_monkey;
 };
 
 std::optional<std::vector<ScriptCommand>> loadScript(const std::string& file) {

@@ -82,4 +82,22 @@ std::optional<Vec2> findAreaPoint(Node* root, const std::string& name) {
     return point;
 }
 
+std::vector<TapTarget> listTapTargets(Node* root) {
+    std::vector<TapTarget> targets;
+    visitShown(root, [&](Node* node) {
+        const Size& size = node->getContentSize();
+        if (!node->getName().empty())
+            targets.push_back({node->getName(), false,
+                               node->convertToWorldSpace(Vec2{size.width * 0.5f, size.height * 0.5f})});
+        auto* skeleton = dynamic_cast<skel::SkeletonAnimation*>(node);
+        if (skeleton == nullptr || skeleton->getSkeleton() == nullptr) return false;
+        for (const skel::Slot& slot : skeleton->getSkeleton()->getSlots()) {
+            const std::string& name = slot.getData().name;
+            if (const std::optional<Vec2> centre = areaCentre(*skeleton, name)) targets.push_back({name, true, *centre});
+        }
+        return false;
+    });
+    return targets;
+}
+
 }  // namespace eng::host

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Math.h"
 
@@ -27,5 +28,16 @@ std::optional<Vec2> findNodePoint(Node* root, const std::string& name, float fx,
 // The design point at the centre of the bounding rectangle of the bounding-box polygon in the slot `name`
 // of the first shown skeleton below `root` that has one; nullopt when there is none.
 std::optional<Vec2> findAreaPoint(Node* root, const std::string& name);
+
+// Something the player can see and tap: a named node (its centre) or a skeleton's bounding-box area.
+struct TapTarget {
+    std::string name;
+    bool area = false;
+    Vec2 point;
+};
+
+// Every shown named node below `root` and every bounding-box area of its shown skeletons, depth first in
+// drawing order.
+std::vector<TapTarget> listTapTargets(Node* root);
 
 }  // namespace eng::host

@@ -83,6 +83,17 @@ Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text) {
             // The name becomes a file name inside the output folder: letters, digits, '-' and '_' only.
             if (!(words >> c.argument) || !validName(c.argument))
                 return fail("screenshot needs a plain NAME");
+        } else if (verb == "monkey") {
+            c.kind = ScriptCommand::Kind::Monkey;
+            if (!(words >> c.seed >> c.seconds) || !(c.seconds > 0.0) || c.seconds > 1e7)
+                return fail("monkey needs SEED SECONDS (a whole number and up to 10^7 s)");
+            std::string option;
+            if (words >> option) {
+                if (option != "no-back-when" || !(words >> c.argument) || !validNodeName(c.argument, false))
+                    return fail("monkey SEED SECONDS takes only 'no-back-when NODE'");
+            }
+        } else if (verb == "memory") {
+            c.kind = ScriptCommand::Kind::Memory;
         } else if (verb == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
         } else {

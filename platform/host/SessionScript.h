@@ -10,11 +10,16 @@
 //   at 6 background           the app goes to the background (frames stop, sound suspends)
 //   at 8 foreground           and comes back
 //   at 9 screenshot selector  writes OUT/selector.png
+//   at 10 monkey 7 3600 no-back-when sc-001-about
+//                             an hour of random play from seed 7 (taps on what is shown, the back key
+//                             unless that node is shown, trips to the background)
+//   at 11 memory              one trace line with the live heap and the resident size
 //   at 12 quit                ends the session
 #pragma once
 
 #include "engine/base/Result.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +27,15 @@
 namespace eng::host {
 
 struct ScriptCommand {
-    enum class Kind { Tap, TapNode, TapArea, Key, Background, Foreground, Screenshot, Quit };
+    enum class Kind { Tap, TapNode, TapArea, Key, Background, Foreground, Screenshot, Monkey, Memory, Quit };
     double at = 0.0;
     Kind kind = Kind::Quit;
     float x = 0.f, y = 0.f;  // tap: a design point; tap-node: fractions of the node's size
     std::string argument;    // key name, screenshot name, or the node or area name (tap-node: a final '*'
                              // matches any ending)
     std::optional<int> tag;  // tap-node: only a node with this tag
+    uint64_t seed = 0;       // monkey: the seed, and how long it plays (`argument`: its no-back node)
+    double seconds = 0.0;
     int line = 0;
 };
 
