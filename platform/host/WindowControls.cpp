@@ -1,5 +1,5 @@
 // Window fit, aspect-keeping resizes and the background keys, over SDL.
-#include "WindowControls.h"
+#include "host/WindowControls.h"
 
 #include <SDL.h>
 
@@ -54,7 +54,9 @@ void installFittedWindowFactory(Size frame, std::function<void()> afterCreate) {
             if (SDLGLView::isDisplayAvailable()) {
                 Size usable;
                 const float fitted = usableDisplayArea(usable) ? fitZoom(rect.size, usable, zoom) : zoom;
-                if (fitted < zoom) engineLog("host: the window is zoomed to %.3f to fit the display", fitted);
+                if (fitted < zoom)
+                    engineLog("host: the window is zoomed to %.3f to fit the display's usable %.0fx%.0f", fitted,
+                              usable.width, usable.height);
                 if (SDLGLView* window = SDLGLView::createWindowed(name, rect, fitted)) {
                     if (!window->isHeadless()) SDL_SetWindowResizable(window->getWindow(), SDL_TRUE);
                     view = window;
