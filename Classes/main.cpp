@@ -2,9 +2,9 @@
 #include <memory>
 
 #include "Classes/GameApp.h"
-#include "DesktopHost.h"
 #include "engine/base/Log.h"
 #include "helpers/LevelManager/LevelManager.h"
+#include "host/DesktopHost.h"
 
 int main(int argc, char** argv) {
     eng::host::HostedApp hosted;

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "Classes/GameApp.h"
-#include "DesktopHost.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "host/DesktopHost.h"
 #include "java/JavaRuntime.h"
 #include "support/BareGL.h"
 #include "support/Figure.h"

@@ -1,6 +1,6 @@
 // Fuzzes the scripted-session parser: a refusal always says why, and accepted commands come back in
 // time order with finite, non-negative times.
-#include "SessionScript.h"
+#include "host/SessionScript.h"
 
 #include <cmath>
 #include <cstddef>

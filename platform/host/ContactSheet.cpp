@@ -1,5 +1,5 @@
 // Thumbnails scaled with a box filter, captions drawn from the engine's glyph cache.
-#include "ContactSheet.h"
+#include "host/ContactSheet.h"
 
 #include <algorithm>
 #include <cmath>

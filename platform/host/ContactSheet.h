@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RunReport.h"
+#include "host/RunReport.h"
 
 namespace eng::host {
 

@@ -1,6 +1,6 @@
 // The user's data directory: created, probed with a real write, and replaced by a temporary one when
 // it cannot be written.
-#include "DataDir.h"
+#include "host/DataDir.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The desktop host's set-up, frame loop and scripted sessions.
-#include "DesktopHost.h"
+#include "host/DesktopHost.h"
 
 #include <SDL.h>
 
@@ -10,16 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "ContactSheet.h"
-#include "DataDir.h"
-#include "HostOptions.h"
-#include "JavaStart.h"
-#include "MemoryProbe.h"
-#include "Monkey.h"
-#include "RunReport.h"
-#include "SceneQuery.h"
-#include "SessionScript.h"
-#include "WindowControls.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/core/Director.h"
@@ -30,6 +20,16 @@
 #include "engine/services/Device.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
+#include "host/ContactSheet.h"
+#include "host/DataDir.h"
+#include "host/HostOptions.h"
+#include "host/JavaStart.h"
+#include "host/MemoryProbe.h"
+#include "host/Monkey.h"
+#include "host/RunReport.h"
+#include "host/SceneQuery.h"
+#include "host/SessionScript.h"
+#include "host/WindowControls.h"
 #include "hss/DirectorHook.h"
 #include "hss/backends/Output.h"
 #include "java/JavaRuntime.h"

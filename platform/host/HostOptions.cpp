@@ -1,5 +1,5 @@
 // Command-line parsing for the desktop host.
-#include "HostOptions.h"
+#include "host/HostOptions.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The VM's start on a side thread.
-#include "JavaStart.h"
+#include "host/JavaStart.h"
 
 #include "java/JavaRuntime.h"
 

@@ -1,5 +1,5 @@
 // Live heap from the allocator in use, resident size from /proc.
-#include "MemoryProbe.h"
+#include "host/MemoryProbe.h"
 
 #include <malloc.h>
 #include <unistd.h>

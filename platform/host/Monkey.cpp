@@ -1,5 +1,5 @@
 // Random play for soak runs.
-#include "Monkey.h"
+#include "host/Monkey.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "SceneQuery.h"
+#include "host/SceneQuery.h"
 
 namespace eng::host {
 

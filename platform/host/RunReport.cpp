@@ -1,5 +1,5 @@
 // Reading a run's trace back, and the end-of-run summary.
-#include "RunReport.h"
+#include "host/RunReport.h"
 
 #include <cstdio>
 #include <cstdlib>

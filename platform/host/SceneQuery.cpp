@@ -1,5 +1,5 @@
 // Tap targets by name: scene nodes and skeleton bounding-box areas.
-#include "SceneQuery.h"
+#include "host/SceneQuery.h"
 
 #include <algorithm>
 #include <functional>

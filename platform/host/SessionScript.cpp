@@ -1,5 +1,5 @@
 // Parsing of scripted sessions.
-#include "SessionScript.h"
+#include "host/SessionScript.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,13 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "DataDir.h"
-#include "RunReport.h"
-#include "SceneQuery.h"
-#include "WindowControls.h"
 #include "engine/core/Node.h"
 #include "engine/core/Ref.h"
 #include "engine/services/FileUtils.h"
+#include "host/DataDir.h"
+#include "host/RunReport.h"
+#include "host/SceneQuery.h"
+#include "host/WindowControls.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "HostOptions.h"
-#include "SessionScript.h"
+#include "host/HostOptions.h"
+#include "host/SessionScript.h"
 
 namespace {
 

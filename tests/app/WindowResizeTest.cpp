@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <optional>
 
-#include "WindowControls.h"
 #include "app/XServer.h"
 #include "engine/core/Director.h"
 #include "engine/render/window/SDLGLView.h"
+#include "host/WindowControls.h"
 
 // Leak-checker suppressions of this test binary (read only by sanitizer builds): SDL's X11 video brings up
 // D-Bus, whose library keeps a one-time allocation; the dynamic loader grows its scope list for Mesa.
