@@ -2,6 +2,7 @@
 // answers, and the next getInstance() starts afresh.
 #include "CoreFixture.h"
 
+#include "engine/base/Trace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
 
@@ -46,6 +47,12 @@ TEST_F(EngineTest, ShutdownEndsTheRunningSceneAndTheNextDirectorStartsAfresh) {
     EXPECT_FALSE(Engine::isMade(EnginePart::Director));  // and not made again by its nodes going
     EXPECT_FALSE(Engine::isMade(EnginePart::Pool));
     EXPECT_EQ(eng::AutoreleasePool::getInstance().size(), 0u);
+    {
+        eng::trace::Capture trace;  // between two directors the trace's clock reads 0, not the one gone
+        eng::trace::Event("between");
+        ASSERT_EQ(trace.lines().size(), 1u);
+        EXPECT_NE(trace.lines()[0].find("\"t\":0"), std::string::npos) << trace.lines()[0];
+    }
     EXPECT_EQ(director()->getRunningScene(), nullptr);
     EXPECT_EQ(director()->getTotalFrames(), 0u);
     EXPECT_EQ(director()->getAnimationInterval(), 1.0 / 60.0);

@@ -254,6 +254,7 @@ void Director::drawScene() {
 
 Director::~Director() {
     reset();
+    trace::setClock(nullptr);  // the trace must not read a director that is gone
 }
 
 void Director::reset() {

@@ -17,12 +17,18 @@ Engine::Slot& Engine::slotOf(EnginePart which) {
     return slots[static_cast<size_t>(which)];
 }
 
+std::recursive_mutex& Engine::makingLock() {
+    static auto* lock = new std::recursive_mutex();
+    return *lock;
+}
+
 void Engine::destroy(EnginePart which) {
     Slot& slot = slotOf(which);
-    void* object = slot.object;
+    void* object = slot.object.load(std::memory_order_acquire);
     if (object == nullptr) return;
     slot.destroy(object);  // the slot still answers while the object goes
-    if (slot.object == object) slot = Slot{};
+    void* expected = object;
+    slot.object.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 void Engine::shutdown() {

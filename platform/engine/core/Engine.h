@@ -2,13 +2,16 @@
 // file search, the settings, the caches and the renderer) is made on first use by its getInstance() and
 // owned here, so all of them share one lifetime: shutdown() destroys them in one fixed order, and the
 // next getInstance() starts from a fresh engine. Nothing is destroyed at process exit (the GL context
-// and the window may be gone by then). Main thread.
+// and the window may be gone by then). A part may be asked for from any thread (made once, under a
+// lock); teardown is for the main thread while no other thread uses the engine.
 //
 // The game reaches the engine through the getInstance() calls only; tests that need a fresh engine
 // call Engine::shutdown().
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 
 namespace eng {
 
@@ -38,14 +41,19 @@ public:
     template <class T, class Make>
     static T* part(EnginePart which, Make&& make, Destroy destroy = &deleteAs<T>) {
         Slot& slot = slotOf(which);
-        if (slot.object == nullptr) {
-            slot.object = make();
+        if (void* object = slot.object.load(std::memory_order_acquire)) return static_cast<T*>(object);
+        // Recursive: making one part may ask for another (the settings read the search paths).
+        std::lock_guard lock(makingLock());
+        if (slot.object.load(std::memory_order_relaxed) == nullptr) {
             slot.destroy = destroy;
+            slot.object.store(make(), std::memory_order_release);
         }
-        return static_cast<T*>(slot.object);
+        return static_cast<T*>(slot.object.load(std::memory_order_relaxed));
     }
     // Whether the part has been made (and not torn down since).
-    static bool isMade(EnginePart which) { return slotOf(which).object != nullptr; }
+    static bool isMade(EnginePart which) {
+        return slotOf(which).object.load(std::memory_order_acquire) != nullptr;
+    }
 
     // Tears one part down; the next getInstance() makes it afresh. The part stays reachable through its
     // getInstance() while it is being destroyed.
@@ -56,7 +64,7 @@ public:
 
 private:
     struct Slot {
-        void* object = nullptr;
+        std::atomic<void*> object{nullptr};
         Destroy destroy = nullptr;
     };
     template <class T>
@@ -64,6 +72,7 @@ private:
         delete static_cast<T*>(object);
     }
     static Slot& slotOf(EnginePart which);
+    static std::recursive_mutex& makingLock();
 };
 
 }  // namespace eng
