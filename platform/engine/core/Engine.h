@@ -17,7 +17,7 @@ namespace eng {
 
 // The engine's parts in the order of teardown: the scene graph before the caches that its nodes draw
 // with, the caches before the renderer and the fonts, the settings and the search paths after
-// everything that reads files, and the pool last, drained after each part.
+// everything that reads files, and the pool last (drained before each part goes).
 enum class EnginePart {
     Director,
     FrameRenderer,
