@@ -124,6 +124,17 @@ def _run_job(func, staging, args):
         return (str(args[0]) if args else "?", f"{type(e).__name__}: {e}")
 
 
+def _stop(pool, futures):
+    """Ends a failing stage at once: pending jobs are dropped and running ones killed (their outputs are
+    only in the staging folder, which goes with the stage), so the one error line is not held back until
+    every other job has finished."""
+    for f in futures:
+        f.cancel()
+    for process in list(getattr(pool, "_processes", {}).values()):  # no public way to stop a running job
+        process.terminate()
+    pool.shutdown(wait=False, cancel_futures=True)
+
+
 class Stage:
     """A context that holds the pack lock and the stage's staging folder for its lifetime."""
 
@@ -183,8 +194,7 @@ class Stage:
                     except concurrent.futures.process.BrokenProcessPool:
                         error = (job.name, "the generator's worker process died")
                     if error:
-                        for f in futures:
-                            f.cancel()
+                        _stop(pool, futures)
                         fail(*error)
             for job in stale:
                 for o in job.outputs:
