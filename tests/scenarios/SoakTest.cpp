@@ -18,8 +18,9 @@
 namespace tovo::scenario {
 namespace {
 
-constexpr double kSampleEvery = 300.0;  // seconds of play between heap samples
-constexpr double kWarmUp = 600.0;       // caches (pictures, fonts, sounds) fill while every level is met
+constexpr double kSampleEvery = 300.0;   // seconds of play between heap samples
+constexpr double kWarmUp = 600.0;        // caches (fonts, sounds) fill while every level is met
+constexpr double kFadeAndRelease = 1.0;  // a level change's cross-fade, and the frame its pictures go in
 
 double soakHours() {
     const char* text = std::getenv("TOVO_SOAK_HOURS");
@@ -65,9 +66,16 @@ TEST_P(Soak, PlaysForHoursWithoutACrashAGrowingHeapOrABrokenFile) {
     EXPECT_GT(run.trace.all("input.tap").size(), seconds / 10);
 
     // The live heap after the warm-up: the last stretch holds no more than the first, give or take.
+    // Pictures leave the cache with their level, so a sample taken while one level fades into the next
+    // holds both levels' pictures: only the samples between fades are compared.
+    const std::vector<TraceEvent> changes = run.trace.all("level.change");
+    const auto duringAFade = [&changes](double t) {
+        return std::any_of(changes.begin(), changes.end(),
+                           [t](const TraceEvent& c) { return c.t <= t && t < c.t + kFadeAndRelease; });
+    };
     std::vector<double> heap;
     for (const TraceEvent& e : run.trace.all("memory")) {
-        if (e.t >= kWarmUp) heap.push_back(e.number("heap_bytes"));
+        if (e.t >= kWarmUp && !duringAFade(e.t)) heap.push_back(e.number("heap_bytes"));
     }
     ASSERT_GE(heap.size(), 3u);
     const size_t third = std::max<size_t>(1, heap.size() / 3);

@@ -71,6 +71,7 @@ void Director::performSceneChange() {
     m_runningScene = next;
     next->onEnter();
     next->onEnterTransitionDidFinish();
+    m_sceneLetGo = old != nullptr;
     // `old` is released here.
 }
 
@@ -82,6 +83,7 @@ void Director::finishTransition() {
     transition->finish();
     transition->onExit();
     transition->cleanup();
+    m_sceneLetGo = true;  // the transition and the scene it faded out go with `holder`
 }
 
 void Director::tearDownRunningScene() {
@@ -184,6 +186,11 @@ void Director::mainLoop() {
         drawScene();
     }
     AutoreleasePool::getInstance().clear();
+    // After the drain, so that nothing of the scene that left still holds its resources.
+    if (m_sceneLetGo) {
+        m_sceneLetGo = false;
+        if (m_frameRenderer) m_frameRenderer->releaseUnusedResources();
+    }
 
     if (m_clockMode == ClockMode::Real) {
         const double now = wallSeconds();
@@ -284,6 +291,7 @@ void Director::reset() {
     m_purgePending = false;
     m_drawEveryFrame = false;
     m_drawRequested = false;
+    m_sceneLetGo = false;
     m_displayStats = false;
     m_contentScaleFactor = 1.f;
     m_projection = Projection::_2D;

@@ -26,6 +26,8 @@ class FrameRenderer {
 public:
     virtual ~FrameRenderer() = default;
     virtual void renderFrame(Node* scene) = 0;
+    // Drops the cached resources that no node uses any more; called once a replaced scene is gone.
+    virtual void releaseUnusedResources() {}
 };
 
 // Real: frames are paced at the interval and dt is measured. Virtual: each frame advances exactly one
@@ -160,6 +162,7 @@ private:
     bool m_purgePending = false;
     bool m_drawEveryFrame = false;
     bool m_drawRequested = false;
+    bool m_sceneLetGo = false;  // an outgoing scene was released this frame: free what only it used
     bool m_displayStats = false;
     float m_contentScaleFactor = 1.f;
     Projection m_projection = Projection::_2D;

@@ -6,6 +6,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
 
 #include <GLES2/gl2.h>
 
@@ -23,6 +24,10 @@ void GLFrameRenderer::install() {
 
 GLFrameRenderer::~GLFrameRenderer() {
     if (m_statsLabel) m_statsLabel->release();
+}
+
+void GLFrameRenderer::releaseUnusedResources() {
+    if (Engine::isMade(EnginePart::Textures)) TextureCache::getInstance()->removeUnusedTextures();
 }
 
 void GLFrameRenderer::drawFrame(Node* scene) {

@@ -23,6 +23,8 @@ public:
     // Draws `scene` (may be null: a cleared frame) into the back buffer.
     void renderFrame(Node* scene) override;
     void drawFrame(Node* scene);
+    // Empties the texture cache of the textures no node holds (they load again when asked for).
+    void releaseUnusedResources() override;
 
     // Colour the screen is cleared to before each frame (opaque black by default).
     void setClearColor(const Color4F& color) { m_clearColor = color; }
