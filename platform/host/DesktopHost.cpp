@@ -2,6 +2,7 @@
 #include "host/DesktopHost.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -262,6 +263,12 @@ void printHeadlessReport(const std::string& outDir, const std::string& traceFile
 }  // namespace
 
 int runDesktop(int argc, char** argv, const HostedApp& hosted) {
+#ifdef __GLIBC__
+    // Decoded pictures are large and short-lived (freed once uploaded, or when their level is gone):
+    // each gets a mapping of its own that goes back to the system when freed. Left to itself the
+    // allocator raises this threshold after the first such free and keeps later pictures in its heap.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
     const Result<HostOptions> parsed = parseHostOptions(argc, argv);
     if (!parsed) {
         std::fprintf(stderr, "tovosport: %s\n%s", parsed.error().c_str(), hostUsage(argv[0]).c_str());

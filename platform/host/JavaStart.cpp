@@ -9,10 +9,13 @@ JavaStart::JavaStart(std::string dataDir)
     : m_thread([dataDir = std::move(dataDir)] {
           java::VMDesc desc;
           desc.dataDir = dataDir;
-          // A phone-sized VM: the Java part only schedules reminders, so a small heap, small thread stacks
-          // and a small code cache; and no attach socket through which other local processes could drive it.
+          // A phone-sized VM: the Java part only schedules reminders, so a small heap, small thread stacks,
+          // the interpreter only (no compiler threads, nothing compiled to keep); and no attach socket
+          // through which other local processes could drive it. The default collector stays: the VM's
+          // shared class archive maps its objects only for it, and starts slower without them.
           desc.options = {"-Xms2m",
                           "-Xmx16m",
+                          "-Xint",
                           "-Xss256k",
                           "-XX:ReservedCodeCacheSize=4m",
                           "-XX:MaxMetaspaceSize=16m",
