@@ -120,6 +120,7 @@ def main():
     args = ap.parse_args()
     res = os.path.abspath(args.resources)
     rsvg = packlib.tool_version(["rsvg-convert", "--version"])
+    netpbm = packlib.tool_version(["pnmtopng", "--version"])
     code = sorted(glob.glob(os.path.join(HERE, "*.py"))) + [os.path.join(HERE, "..", "packlib", "__init__.py")]
     shared = [os.path.join(res, "rig", "biped.json")]
     chars_path = os.path.join(res, "characters", "characters.json")
@@ -133,7 +134,7 @@ def main():
                 animal = check_name(looks[skel].get("animal"), chars_path, f"{skel}.animal")
                 files = (code + shared + [chars_path] + glob.glob(os.path.join(res, "characters", animal, "*.svg"))
                          + glob.glob(os.path.join(res, "animations", "*.json")))
-                key = packlib.hash_inputs(files, [rsvg, skel])
+                key = packlib.hash_inputs(files, [rsvg, netpbm, skel])
                 outs = [f"spine/{skel}.{ext}" for ext in ("json", "atlas", "png")]
                 stage.add(packlib.Job(skel, key, outs, build_character, (res, skel)))
             for path in sorted(glob.glob(os.path.join(res, "skeletons", "*.json"))):
@@ -142,7 +143,7 @@ def main():
                            if isinstance(s, dict) and str(s.get("part", "")).startswith("figure-")}
                 files = (code + shared + [path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))
                          + [f for a in sorted(figures) for f in glob.glob(os.path.join(res, "characters", a, "*.svg"))])
-                key = packlib.hash_inputs(files, [rsvg, name])
+                key = packlib.hash_inputs(files, [rsvg, netpbm, name])
                 outs = [f"spine/{name}.{ext}" for ext in ("json", "atlas", "png")]
                 stage.add(packlib.Job(name, key, outs, build_other, (res, name)))
             stage.run(prune=True)
