@@ -58,12 +58,8 @@ void disableSender(eng::Ref* sender) {
 
 eng::Node* ScAbout::createLevel(const char* name) {
     const std::string sceneFile = std::string(name != nullptr ? name : "") + ".csb";
-    auto* level = new ScAbout(LevelDesc(sceneFile.c_str(), "", ""));
-    if (!level->init()) {
-        delete level;
-        return nullptr;
-    }
-    return eng::autoreleased(level);
+    // The level comes back autoreleased, or null (and deleted) when its set-up fails.
+    return eng::initAutoreleased(new ScAbout(LevelDesc(sceneFile.c_str(), "", "")), &ScAbout::init);
 }
 
 ScAbout::ScAbout(const LevelDesc& desc) : BaseLevel(desc) {}

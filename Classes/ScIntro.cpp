@@ -22,12 +22,8 @@ constexpr float kHandOverDelay = 0.1f;
 
 eng::Node* ScIntro::createLevel(const char* name) {
     const std::string sceneFile = std::string(name ? name : "") + ".csb";
-    auto* level = new ScIntro(LevelDesc(sceneFile.c_str(), "", ""));
-    if (!level->init()) {
-        delete level;
-        return nullptr;
-    }
-    return eng::autoreleased(level);
+    // The level comes back autoreleased, or null (and deleted) when its set-up fails.
+    return eng::initAutoreleased(new ScIntro(LevelDesc(sceneFile.c_str(), "", "")), &ScIntro::init);
 }
 
 ScIntro::ScIntro(const LevelDesc& desc) : BaseLevel(desc) {}

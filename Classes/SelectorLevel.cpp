@@ -43,12 +43,8 @@ const std::string& selectorAnimation() {
 }  // namespace
 
 eng::Node* SelectorLevel::createLevel(const char* name) {
-    auto* level = new SelectorLevel(LevelDesc(name, "", ""));
-    if (!level->init()) {
-        delete level;
-        return nullptr;
-    }
-    return eng::autoreleased(level);
+    // The level comes back autoreleased, or null (and deleted) when its set-up fails.
+    return eng::initAutoreleased(new SelectorLevel(LevelDesc(name, "", "")), &SelectorLevel::init);
 }
 
 SelectorLevel::SelectorLevel(const LevelDesc& desc) : BaseLevel(desc) {}

@@ -32,12 +32,8 @@ constexpr const char* kSelectorLevel = "sc-00-selector";
 // ---- Construction and set-up ------------------------------------------------------------------------
 
 eng::Node* SportLevel::createLevel(const char* name) {
-    auto* level = new SportLevel(LevelDesc(name, "", ""));
-    if (!level->init()) {
-        level->release();
-        return nullptr;
-    }
-    return eng::autoreleased(level);
+    // The level comes back autoreleased, or null (and deleted) when its set-up fails.
+    return eng::initAutoreleased(new SportLevel(LevelDesc(name, "", "")), &SportLevel::init);
 }
 
 SportLevel::SportLevel(LevelDesc const& desc) : BaseLevel(desc) {

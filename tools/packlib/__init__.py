@@ -29,13 +29,15 @@ by side; whatever needs the whole pack quiet takes PACK/.lock exclusive.
 import concurrent.futures
 import fcntl
 import hashlib
+import json
 import os
 import shutil
 import subprocess
 import sys
 import time
 
-__all__ = ["PackError", "Job", "Stage", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool"]
+__all__ = ["PackError", "Job", "Stage", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool",
+           "load_json"]
 
 
 class PackError(Exception):
@@ -70,6 +72,23 @@ def hash_inputs(files=(), texts=()):
     for t in texts:
         h.update(str(t).encode() + b"\0")
     return h.hexdigest()
+
+
+def load_json(path):
+    """The parsed JSON object of `path`; a PackError naming the file (and the line) when it cannot be read,
+    does not parse or is not one object."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as e:
+        raise PackError(path, f"cannot be read ({e.strerror})")
+    try:
+        data = json.loads(text)
+    except json.JSONDecodeError as e:
+        raise PackError(path, f"line {e.lineno} column {e.colno}: {e.msg}")
+    if not isinstance(data, dict):
+        raise PackError(path, "must hold one JSON object")
+    return data
 
 
 def require_tool(name):

@@ -10,7 +10,7 @@ does, so a typo stops the build with the file and the place instead of a scene t
 import json
 import os
 
-from packlib import PackError
+from packlib import PackError, load_json
 
 SHARED_KEYS = {"type", "name", "position", "anchor", "size", "scale", "rotation", "visible", "z", "tag",
                "opacity", "color", "layout", "children", "comment"}
@@ -126,12 +126,8 @@ def load_layouts(scenes_dir, days):
         path = os.path.join(scenes_dir, entry)
         if not entry.endswith(".json") or entry == "days.json":
             continue
-        try:
-            with open(path, encoding="utf-8") as f:
-                doc = json.load(f)
-        except json.JSONDecodeError as e:
-            raise PackError(path, f"not JSON: {e.msg} at line {e.lineno}")
-        if not isinstance(doc, dict) or not isinstance(doc.get("output"), str) or "root" not in doc:
+        doc = load_json(path)
+        if not isinstance(doc.get("output"), str) or "root" not in doc:
             raise PackError(path, "a layout needs 'output' (the .csb name) and 'root'")
         unknown = set(doc) - SOURCE_KEYS
         if unknown:
@@ -153,14 +149,8 @@ def load_layouts(scenes_dir, days):
 
 def load_days(scenes_dir):
     path = os.path.join(scenes_dir, "days.json")
-    try:
-        with open(path, encoding="utf-8") as f:
-            doc = json.load(f)
-    except OSError as e:
-        raise PackError(path, f"cannot be read ({e.strerror})")
-    except json.JSONDecodeError as e:
-        raise PackError(path, f"not JSON: {e.msg} at line {e.lineno}")
-    rows = doc.get("days") if isinstance(doc, dict) else None
+    doc = load_json(path)
+    rows = doc.get("days")
     if not isinstance(rows, list) or not all(isinstance(r, dict) and "day" in r and "level" in r for r in rows):
         raise PackError(path, "expected {\"days\": [{\"day\": ..., \"level\": ...}, ...]}")
     return rows

@@ -5,12 +5,11 @@ shows at its design size in the game (texture points = pixels / scale). Opaque f
 out as JPEG (rsvg-convert -> pngtopnm -> cjpeg), the rest as PNG with alpha.
 """
 
-import json
 import os
 import struct
 import subprocess
 
-from packlib import PackError, run_tool
+from packlib import PackError, load_json, run_tool
 
 CONTENT_SCALE = 1.9406172
 JPEG_QUALITY = "88"
@@ -38,14 +37,8 @@ def _expand(text, day):
 def load_table(ui_dir, days):
     """The pictures (name -> Picture) and fonts (list of (from, out)) of ui_dir/pictures.json."""
     path = os.path.join(ui_dir, "pictures.json")
-    try:
-        with open(path, encoding="utf-8") as f:
-            doc = json.load(f)
-    except OSError as e:
-        raise PackError(path, f"cannot be read ({e.strerror})")
-    except json.JSONDecodeError as e:
-        raise PackError(path, f"not JSON: {e.msg} at line {e.lineno}")
-    if not isinstance(doc, dict) or not isinstance(doc.get("pictures"), list):
+    doc = load_json(path)
+    if not isinstance(doc.get("pictures"), list):
         raise PackError(path, "expected an object with a 'pictures' list")
     pictures = {}
     for i, entry in enumerate(doc["pictures"]):

@@ -20,7 +20,8 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 
 import packlib  # noqa: E402
 from export import character_figure, export_skeleton, load_motion  # noqa: E402
-from sources import PackError, check_name, load_json  # noqa: E402
+from packlib import load_json  # noqa: E402
+from sources import PackError, check_name  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 RANDOM_EVENT = "random-line"

@@ -7,7 +7,8 @@ import os
 import atlas
 import motion
 from parts import Part, figure_svg, part_from_text
-from sources import PackError, check_name, load_json
+from packlib import load_json
+from sources import PackError, check_name
 
 
 def check_rig(desc, path):

@@ -1,27 +1,10 @@
 """Reading the text sources of the skeleton stage: JSON with errors that name the file and the place."""
 
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from packlib import PackError  # noqa: E402
-
-
-def load_json(path):
-    """The parsed JSON object of `path`; a PackError naming the file and line when it does not parse."""
-    try:
-        with open(path, encoding="utf-8") as f:
-            text = f.read()
-    except OSError as e:
-        raise PackError(path, f"cannot be read ({e.strerror})")
-    try:
-        data = json.loads(text)
-    except json.JSONDecodeError as e:
-        raise PackError(path, f"line {e.lineno} column {e.colno}: {e.msg}")
-    if not isinstance(data, dict):
-        raise PackError(path, "must hold one JSON object")
-    return data
 
 
 def need(obj, key, kind, path, where):
