@@ -151,7 +151,9 @@ def _stop(pool, futures):
         f.cancel()
     for process in list(getattr(pool, "_processes", {}).values()):  # no public way to stop a running job
         process.terminate()
-    pool.shutdown(wait=False, cancel_futures=True)
+    # With its workers gone the pool's manager finishes at once; waiting for it here keeps the interpreter's
+    # exit from writing to the pool's closed pipes.
+    pool.shutdown(wait=True, cancel_futures=True)
 
 
 class Stage:
