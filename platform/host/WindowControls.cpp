@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -21,14 +22,27 @@ SDLGLView* windowView() {
     return view != nullptr && !view->isHeadless() ? view : nullptr;
 }
 
-// The usable area of the primary display, or nothing when SDL's video does not start.
+// The usable area of the primary display, or nothing when SDL's video does not reach one. A display
+// server that has only just started may refuse the first connection, and SDL then quietly falls back to
+// its offscreen driver: such an attempt is not taken for the display, and is tried again a few times.
+// Video stays initialised after a success, so that the window opens on this same connection.
 bool usableDisplayArea(Size& area) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    SDL_Rect bounds{};
-    const bool ok = SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (ok) area = Size(static_cast<float>(bounds.w), static_cast<float>(bounds.h - kDecorations));
-    return ok;
+    constexpr int kAttempts = 5;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0) SDL_Delay(100);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) continue;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        SDL_Rect bounds{};
+        const bool ok = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+                        SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0;
+        if (ok) {
+            area = Size(static_cast<float>(bounds.w), static_cast<float>(bounds.h - kDecorations));
+            return true;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    engineLog("host: the display does not answer (%s); the window is not fitted to it", SDL_GetError());
+    return false;
 }
 
 }  // namespace

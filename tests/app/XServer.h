@@ -2,14 +2,21 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <string>
+#include <thread>
 
 namespace tovo::test {
 
-// An X server on a free display, 1280 by 1024 pixels; ready once it has written its display number.
+// An X server on a free display, 1280 by 1024 pixels; ready once it has written its display number and
+// answers on its socket (a client connecting at once after the number has been refused: SDL then falls
+// back to its offscreen driver).
 class XServer {
 public:
     XServer() {
@@ -31,6 +38,7 @@ public:
             // Appended, not concatenated: GCC 12 warns falsely about a temporary's overlap at -O3.
             m_display.assign(1, ':');
             m_display.append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
+            if (!answers(m_display.substr(1))) m_display.clear();
         }
     }
     ~XServer() {
@@ -41,6 +49,23 @@ public:
     const std::string& display() const { return m_display; }
 
 private:
+    // Waits (up to 10 s) until the server's socket takes a connection.
+    static bool answers(const std::string& number) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + number;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool connected =
+                fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            if (fd >= 0) close(fd);
+            if (connected) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     pid_t m_pid = -1;
     std::string m_display;
 };
