@@ -12,6 +12,10 @@ if(TOVO_SANITIZE)
     add_link_options(-fsanitize=${_tovo_san})
 endif()
 if("address" IN_LIST TOVO_SANITIZE)
+    # -O1, as the address sanitizer advises: at -O0 the soak's hours of play run at a third of the speed.
+    # GCC 12 then reports maybe-uninitialized inside std::function and std::regex under the sanitizers
+    # (false: the release build at -O3, without sanitizers, keeps that warning an error).
+    add_compile_options(-O1 $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     # Every executable gets the sanitizer defaults (cmake/SanitizerOptions.cpp); libraries do not.
     target_sources(tovo_warnings INTERFACE
         $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/SanitizerOptions.cpp>)

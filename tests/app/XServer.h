@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -31,14 +32,21 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char buffer[16] = {};
-        const ssize_t n = m_pid > 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
+        // The whole line, up to its newline: the server may write the number and the newline apart, and
+        // a read end closed in between kills it (it cannot write the rest).
+        std::string number;
+        char ch = 0;
+        while (m_pid > 0 && number.size() < 16) {
+            const ssize_t n = read(fds[0], &ch, 1);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0 || ch == '\n') break;
+            number += ch;
+        }
         close(fds[0]);
-        if (n > 0) {
+        if (!number.empty() && answers(number)) {
             // Appended, not concatenated: GCC 12 warns falsely about a temporary's overlap at -O3.
             m_display.assign(1, ':');
-            m_display.append(buffer, static_cast<size_t>(n - (buffer[n - 1] == '\n')));
-            if (!answers(m_display.substr(1))) m_display.clear();
+            m_display.append(number);
         }
     }
     ~XServer() {
