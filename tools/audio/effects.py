@@ -36,11 +36,7 @@ def tools():
 
 def read(path, required):
     recipes, current = {}, None
-    try:
-        with open(path, encoding="utf-8") as f:
-            rows = f.read().splitlines()
-    except (OSError, UnicodeDecodeError) as e:
-        packlib.fail(path, f"cannot be read ({e})")
+    rows = packlib.read_lines(path)
     for number, row in enumerate(rows, 1):
         text = row.strip()
         if not text or text.startswith("#"):

@@ -20,11 +20,7 @@ def read(path, required):
     """The table's phrases in file order; stops the stage with one line on the first bad row, a name
     given twice, or a name in `required` that the table lacks."""
     phrases = {}
-    try:
-        with open(path, encoding="utf-8") as f:
-            rows = f.read().splitlines()
-    except (OSError, UnicodeDecodeError) as e:
-        packlib.fail(path, f"cannot be read ({e})")
+    rows = packlib.read_lines(path)
     for number, row in enumerate(rows, 1):
         if not row.strip() or row.lstrip().startswith("#"):
             continue

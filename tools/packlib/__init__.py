@@ -37,7 +37,7 @@ import sys
 import time
 
 __all__ = ["PackError", "Job", "Stage", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool",
-           "load_json"]
+           "load_json", "read_lines"]
 
 
 class PackError(Exception):
@@ -72,6 +72,15 @@ def hash_inputs(files=(), texts=()):
     for t in texts:
         h.update(str(t).encode() + b"\0")
     return h.hexdigest()
+
+
+def read_lines(path):
+    """The lines of the UTF-8 text file `path`; stops the stage with one line when it cannot be read."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read().splitlines()
+    except (OSError, UnicodeDecodeError) as e:
+        fail(path, f"cannot be read ({e})")
 
 
 def load_json(path):
