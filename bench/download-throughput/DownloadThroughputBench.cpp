@@ -11,7 +11,7 @@
 
 #include "helpers/DataProvider/DataProvider.h"
 #include "support/Figure.h"
-#include "support/LocalNginx.h"
+#include "tests/helpers/DataProvider/support/LocalNginx.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "hss/Hss.h"
 #include "hss/backends/CaptureOutput.h"
-#include "hss/fixtures/ToneEncoder.h"
+#include "tests/platform/hss/support/ToneEncoder.h"
 #include "support/Figure.h"
 
 namespace {
@@ -119,12 +119,12 @@ int main() {
     hss::setOutputOverride(hss::OutputSettings{hss::OutputKind::Capture, "", false});
     std::vector<std::string> files;
     for (int i = 0; i < 4; ++i) {
-        hss::fixtures::Tone tone;
+        tovo::test::tones::Tone tone;
         tone.seconds = 0.3 + 0.07 * i;  // every stream loops, at different moments
         tone.frequency = 220.0 * (i + 1);
         tone.amplitude = 0.2f;
         tone.noise = 0.05f;
-        files.push_back(hss::fixtures::encodeTone(tone));
+        files.push_back(tovo::test::tones::encodeTone(tone));
     }
     std::vector<double> ratios;
     for (int round = 0; round < kRounds; ++round) {

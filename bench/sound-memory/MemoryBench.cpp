@@ -11,7 +11,7 @@
 #include "engine/services/UserDefault.h"
 #include "helpers/sound/SoundFX_HSS.h"
 #include "hss/backends/CaptureOutput.h"
-#include "hss/fixtures/ToneEncoder.h"
+#include "tests/platform/hss/support/ToneEncoder.h"
 #include "support/Figure.h"
 
 namespace {
@@ -33,10 +33,10 @@ int main() {
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("tovo-sound-memory-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "res/sounds");
-    hss::fixtures::Tone tone;  // a short click: it ends inside the frame it starts in
+    tovo::test::tones::Tone tone;  // a short click: it ends inside the frame it starts in
     tone.seconds = 0.02;
     tone.frequency = 880.0;
-    const std::string bytes = hss::fixtures::encodeTone(tone);
+    const std::string bytes = tovo::test::tones::encodeTone(tone);
     std::ofstream(root / "res/sounds/click.ogg", std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 

@@ -18,7 +18,7 @@
 
 #include "hss/Hss.h"
 #include "hss/backends/CaptureOutput.h"
-#include "hss/fixtures/ToneEncoder.h"
+#include "tests/platform/hss/support/ToneEncoder.h"
 #include "support/Figure.h"
 
 extern char** environ;
@@ -71,7 +71,7 @@ double kit(const std::string& path) {
 
 int main() {
     hss::setOutputOverride(hss::OutputSettings{hss::OutputKind::Capture, "", false});
-    hss::fixtures::Tone tone;  // a stereo tone with noise: audio pages of music-like size
+    tovo::test::tones::Tone tone;  // a stereo tone with noise: audio pages of music-like size
     tone.channels = 2;
     tone.seconds = kSeconds;
     tone.amplitude = 0.3f;
@@ -80,7 +80,7 @@ int main() {
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("tovo-vorbis-decode-" + std::to_string(getpid()) + ".ogg");
     {
-        const std::string bytes = hss::fixtures::encodeTone(tone);
+        const std::string bytes = tovo::test::tones::encodeTone(tone);
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     std::vector<double> ratios;

@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "scenarios/support/GameRun.h"
-#include "scenarios/support/Scenario.h"
+#include "tests/scenarios/support/GameRun.h"
+#include "tests/scenarios/support/Scenario.h"
 
 namespace tovo::scenario {
 namespace {

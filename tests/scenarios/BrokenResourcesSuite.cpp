@@ -9,8 +9,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "scenarios/support/GameRun.h"
-#include "scenarios/support/Scenario.h"
+#include "tests/scenarios/support/GameRun.h"
+#include "tests/scenarios/support/Scenario.h"
 
 namespace tovo::scenario {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "scenarios/support/GameRun.h"
-#include "scenarios/support/UserFiles.h"
+#include "tests/scenarios/support/GameRun.h"
+#include "tests/scenarios/support/UserFiles.h"
 
 namespace tovo::scenario {
 namespace {

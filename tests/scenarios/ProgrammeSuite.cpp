@@ -3,8 +3,8 @@
 // programme table. The ads are out of the way: both day stamps already hold today (UTC, the runs' zone).
 #include <gtest/gtest.h>
 
-#include "scenarios/support/GameRun.h"
-#include "scenarios/support/Scenario.h"
+#include "tests/scenarios/support/GameRun.h"
+#include "tests/scenarios/support/Scenario.h"
 
 namespace tovo::scenario {
 namespace {

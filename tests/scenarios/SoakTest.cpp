@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "scenarios/support/GameRun.h"
-#include "scenarios/support/Scenario.h"
-#include "scenarios/support/UserFiles.h"
+#include "tests/scenarios/support/GameRun.h"
+#include "tests/scenarios/support/Scenario.h"
+#include "tests/scenarios/support/UserFiles.h"
 
 namespace tovo::scenario {
 namespace {

@@ -1,5 +1,5 @@
 // The shared headless view and director set-up of the GL tests.
-#include "support/GLTestSupport.h"
+#include "tests/support/GLTestSupport.h"
 
 #include <cstdlib>
 

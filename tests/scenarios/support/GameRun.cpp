@@ -1,5 +1,5 @@
 // The game run by a scenario: one process per run, its outputs parsed after it exits.
-#include "scenarios/support/GameRun.h"
+#include "tests/scenarios/support/GameRun.h"
 
 #include <simdjson.h>
 

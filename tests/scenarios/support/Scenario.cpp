@@ -1,5 +1,5 @@
 // Expectations of the scenario suites, from the game's programme table and the generated pack.
-#include "scenarios/support/Scenario.h"
+#include "tests/scenarios/support/Scenario.h"
 
 #include <simdjson.h>
 

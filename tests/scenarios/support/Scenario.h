@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/support/GameRun.h"
+#include "tests/scenarios/support/GameRun.h"
 
 namespace tovo::scenario {
 

@@ -1,5 +1,5 @@
 // Reading back the settings and reminders files.
-#include "scenarios/support/UserFiles.h"
+#include "tests/scenarios/support/UserFiles.h"
 
 #include <simdjson.h>
 
