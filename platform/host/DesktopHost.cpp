@@ -10,15 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <variant>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/core/Director.h"
 #include "engine/render/GLFrameRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/window/SDLGLView.h"
 #include "engine/services/Device.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/JavaVM.h"
 #include "engine/services/UserDefault.h"
 #include "host/ContactSheet.h"
 #include "host/DataDir.h"
@@ -190,8 +193,8 @@ bool openOutputs(RunPlan& plan) {
 }
 
 // The view the app will ask for (headless with captured audio, or a window fitted to the display), the
-// clock and the renderer. The view factory waits for the VM, which comes up meanwhile.
-void installView(const RunPlan& plan, JavaStart& javaStart) {
+// clock and the renderer.
+void installView(const RunPlan& plan) {
     Director* director = Director::getInstance();
     const Size frame{static_cast<float>(plan.options.width), static_cast<float>(plan.options.height)};
     if (plan.headless) {
@@ -200,14 +203,12 @@ void installView(const RunPlan& plan, JavaStart& javaStart) {
         audio.capturePath = (std::filesystem::path(plan.options.outDir) / "audio.wav").string();
         hss::setOutputOverride(audio);
         director->setDrawEveryFrame(false);
-        GLView::setFactory([frame, &javaStart](const std::string& name, const Rect&, float) -> GLView* {
-            GLView* view = SDLGLView::createHeadless(name, frame);
-            javaStart.wait();
-            return view;
+        GLView::setFactory([frame](const std::string& name, const Rect&, float) -> GLView* {
+            return SDLGLView::createHeadless(name, frame);
         });
     } else {
         director->setDrawEveryFrame(true);
-        installFittedWindowFactory(frame, [&javaStart] { javaStart.wait(); });
+        installFittedWindowFactory(frame);
     }
     director->setClockMode(plan.virtualTime ? ClockMode::Virtual : ClockMode::Real);
     GLFrameRenderer::install();
@@ -282,6 +283,7 @@ void tearDown(bool sceneRunning, std::optional<uint64_t> framesRun) {
     }
     director->setOpenGLView(nullptr);
     SDL_Quit();
+    JniHelper::awaitStart();  // a start still under way finishes before the VM is stopped
     if (framesRun) {
         UserDefault::getInstance()->flush();
         trace::Event("app.exit").add("frames", static_cast<int64_t>(*framesRun));
@@ -306,12 +308,18 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     configureServices(plan);
     if (!openOutputs(plan)) return 2;
 
+    // The VM comes up on its own thread while the app makes its window and its first scene; the app's
+    // first use of it waits for the start.
     JavaStart javaStart(dataDir.path());
-    installView(plan, javaStart);
+    JniHelper::announceStart([&javaStart, mainThread = std::this_thread::get_id()] {
+        // The main thread's wait for the VM is the time to prepare the first frame's drawing.
+        if (std::this_thread::get_id() == mainThread) Renderer::getInstance()->warmUp();
+        javaStart.wait();
+    });
+    installView(plan);
     std::unique_ptr<Application> app = hosted.makeApp();
     app->initGLContextAttrs();
     const bool launched = app->applicationDidFinishLaunching();
-    javaStart.wait();
     if (!launched) {
         engineLog("host: launching failed");
         tearDown(true, std::nullopt);

@@ -59,29 +59,27 @@ int heightForWidth(const Size& frame, int width) {
     return std::max(1, static_cast<int>(std::lround(width * frame.height / frame.width)));
 }
 
-void installFittedWindowFactory(Size frame, std::function<void()> afterCreate) {
-    GLView::setFactory(
-        [frame, afterCreate](const std::string& name, const Rect& asked, float zoom) -> GLView* {
-            GLView* view = nullptr;
-            Rect rect = asked;
-            if (frame.width > 0 && frame.height > 0) rect.size = frame;
-            if (SDLGLView::isDisplayAvailable()) {
-                Size usable;
-                const float fitted = usableDisplayArea(usable) ? fitZoom(rect.size, usable, zoom) : zoom;
-                if (fitted < zoom)
-                    engineLog("host: the window is zoomed to %.3f to fit the display's usable %.0fx%.0f", fitted,
-                              usable.width, usable.height);
-                if (SDLGLView* window = SDLGLView::createWindowed(name, rect, fitted)) {
-                    if (!window->isHeadless()) SDL_SetWindowResizable(window->getWindow(), SDL_TRUE);
-                    view = window;
-                } else {
-                    engineLog("host: no window could be opened; running headless");
-                }
+void installFittedWindowFactory(Size frame) {
+    GLView::setFactory([frame](const std::string& name, const Rect& asked, float zoom) -> GLView* {
+        GLView* view = nullptr;
+        Rect rect = asked;
+        if (frame.width > 0 && frame.height > 0) rect.size = frame;
+        if (SDLGLView::isDisplayAvailable()) {
+            Size usable;
+            const float fitted = usableDisplayArea(usable) ? fitZoom(rect.size, usable, zoom) : zoom;
+            if (fitted < zoom)
+                engineLog("host: the window is zoomed to %.3f to fit the display's usable %.0fx%.0f", fitted,
+                          usable.width, usable.height);
+            if (SDLGLView* window = SDLGLView::createWindowed(name, rect, fitted)) {
+                if (!window->isHeadless()) SDL_SetWindowResizable(window->getWindow(), SDL_TRUE);
+                view = window;
+            } else {
+                engineLog("host: no window could be opened; running headless");
             }
-            if (view == nullptr) view = SDLGLView::createHeadless(name, rect.size);
-            if (afterCreate) afterCreate();
-            return view;
-        });
+        }
+        if (view == nullptr) view = SDLGLView::createHeadless(name, rect.size);
+        return view;
+    });
 }
 
 WindowControls::WindowControls(Callbacks callbacks) : m_callbacks(std::move(callbacks)) {

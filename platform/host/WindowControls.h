@@ -24,8 +24,7 @@ int heightForWidth(const Size& frame, int width);
 
 // Installs the view factory: a window zoomed by fitZoom on the primary display when a display answers,
 // else the headless surface. A positive `frame` replaces the frame size the app asks for (--size).
-// `afterCreate` runs once the view exists, before the factory returns.
-void installFittedWindowFactory(Size frame, std::function<void()> afterCreate);
+void installFittedWindowFactory(Size frame);
 
 class WindowControls {
 public:

@@ -78,19 +78,24 @@ def export_skeleton(staging, name, desc, path, part_dirs, animations, figures=No
     slots = desc.get("slots", [])
     rig = {"bones": bone_names, "slots": {s["name"]: set(slot_attachments(s)) for s in slots}}
 
-    parts, scales = {}, {}
+    parts, scales, pixel_scales = {}, {}, {}
     for s in slots:
         check_name(s["name"], path, "slot")
+        detail = s.get("detail", 1.0)
+        if not isinstance(detail, (int, float)) or isinstance(detail, bool) or not 0 < detail <= 1:
+            raise PackError(path, f"slot '{s['name']}': detail must be a number above 0 and at most 1")
         for pname in slot_attachments(s) if "box" not in s else []:
             check_name(pname, path, f"slot '{s['name']}' part")
             if pname not in parts:
                 parts[pname] = _resolve_part(pname, part_dirs, figures)
                 scales[pname] = float(s.get("scale", 1.0))
+                # Fewer pixels for a soft drawing; the game stretches them to the same size.
+                pixel_scales[pname] = scales[pname] * float(detail)
     out_dir = os.path.join(staging, "spine")
     os.makedirs(out_dir, exist_ok=True)
     atlas_lines = []
     if parts:
-        atlas_lines = atlas.render_page(parts, scales, os.path.join(out_dir, name + ".png"), path)
+        atlas_lines = atlas.render_page(parts, pixel_scales, os.path.join(out_dir, name + ".png"), path)
     with open(os.path.join(out_dir, name + ".atlas"), "w") as f:
         f.write(f"# {name}: generated from resources/ by tools/skeletons\n" + "\n".join(atlas_lines) + "\n")
 

@@ -49,6 +49,11 @@ public:
     void render();
     // Drops everything queued without drawing.
     void discardQueue();
+    // Prepares the first frame ahead of it: builds the programs and draws one transparent pixel with each
+    // of them, so that a driver that compiles its code at the first draw (Mesa's software rasteriser does)
+    // has done so. The screen's pixels stay as they were. Skipped while commands are queued or without a
+    // context.
+    void warmUp();
     bool isRendering() const;
 
     // The screen the execution starts from. Without an explicit screen, the director's view gives its

@@ -126,6 +126,11 @@ TEST_F(SkeletonGenerator, BadSourceStopsWithOneLineAndKeepsThePreviousPack) {
              g.edit("characters/characters.json", [](std::string& t) { replace(t, "\"01-cat\":", "\"../01-cat\":"); });
          },
          "", "characters.json: skeleton: '../01-cat' is not a plain name"},
+        {"detail above the full picture",
+         [](SkeletonGenerator& g) {
+             g.edit("skeletons/bootscreen.json", [](std::string& t) { replace(t, "\"detail\": 0.5", "\"detail\": 2"); });
+         },
+         "", "bootscreen.json: slot 'sun': detail must be a number above 0 and at most 1"},
         {"missing tool", [](SkeletonGenerator&) {}, "PATH=/nonexistent", "rsvg-convert: tool not installed"},
     };
     const std::string fox = spine("03-fox.json");

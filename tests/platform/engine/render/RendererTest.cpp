@@ -373,3 +373,35 @@ TEST(SpriteWithoutDrawing, SizesComeFromThePictureAndNothingGoesToGlUntilDrawn) 
     TextureCache::getInstance()->removeAllTextures();
     AutoreleasePool::getInstance().clear();
 }
+
+namespace {
+
+TEST_F(RendererTest, WarmUpLeavesTheScreenAsItWasAndTheNextFrameDrawsAsBefore) {
+    const std::string picture = writePicture("split.png", splitImage(40, 40, kRed, kGreen));
+    auto build = [&] {
+        Scene* root = Scene::create();
+        Sprite* sprite = Sprite::create(picture);
+        sprite->setPosition(20.f, 20.f);  // over the corner the warm-up draws into
+        root->addChild(sprite);
+        Sprite* tinted = Sprite::create(picture);
+        tinted->setColor(Color3B{0, 0, 255});
+        tinted->setPosition(100.f, 100.f);
+        root->addChild(tinted);
+        return root;
+    };
+    const Image before = drawFrame(build());
+
+    Renderer::getInstance()->warmUp();
+    const Image untouched = screenshot::readFramebuffer(Renderer::getInstance()->screenViewport());
+    EXPECT_EQ(untouched.pixels, before.pixels);
+    EXPECT_EQ(drawFrame(build()).pixels, before.pixels);
+
+    // With commands queued it waits for them: nothing is drawn or dropped.
+    Renderer* renderer = Renderer::getInstance();
+    renderer->addCustomCommand(0.f, [] {});
+    renderer->warmUp();
+    EXPECT_EQ(renderer->getQueuedCommandCount(), 1u);
+    renderer->discardQueue();
+}
+
+}  // namespace
