@@ -311,9 +311,11 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     // The VM comes up on its own thread while the app makes its window and its first scene; the app's
     // first use of it waits for the start.
     JavaStart javaStart(dataDir.path());
-    JniHelper::announceStart([&javaStart, mainThread = std::this_thread::get_id()] {
-        // The main thread's wait for the VM is the time to prepare the first frame's drawing.
-        if (std::this_thread::get_id() == mainThread) Renderer::getInstance()->warmUp();
+    // The main thread's wait for the VM is the time to prepare the first frame's drawing, when one is drawn
+    // at once (a headless run draws only its screenshots, and would only keep the compiled code longer).
+    const bool drawsFirstFrame = !plan.headless || static_cast<bool>(hosted.afterFirstFrame);
+    JniHelper::announceStart([&javaStart, drawsFirstFrame, mainThread = std::this_thread::get_id()] {
+        if (drawsFirstFrame && std::this_thread::get_id() == mainThread) Renderer::getInstance()->warmUp();
         javaStart.wait();
     });
     installView(plan);
