@@ -38,7 +38,7 @@ def add_music(stage, resources):
         if not os.path.isfile(source):
             packlib.fail(source, f"missing: the tune {name} that the game plays")
         key = packlib.hash_inputs(files=[source] + code, texts=tools)
-        stage.add(packlib.Job(f"music/{name}", key, [f"music/{name}.ogg"], music.render, (source, name)))
+        stage.add(packlib.Job(f"music/{name}", key, [f"music/{name}.ogg"], music.render, (source, name), long=True))
 
 
 def add_voices(stage, resources):

@@ -1,4 +1,5 @@
-"""Reads what the loop cut needs from a standard MIDI file: where the last note ends and the bar length."""
+"""Reads what the loop cut needs from a standard MIDI file (where the last note ends, the bar length), and
+deals a file's notes out over parts that are rendered side by side."""
 
 import struct
 
@@ -40,7 +41,9 @@ def _events(track):
             i += size
             continue
         if track[i] in (0xF0, 0xF7):
+            kind = track[i]
             size, i = _vlq(track, i + 1)
+            yield tick, kind, track[i:i + size]
             i += size
             continue
         if track[i] & 0x80:
@@ -93,3 +96,70 @@ def timing(path):
                 last = max(last, tick)
     tempos.sort()
     return Timing(division, tempos, division * 4 * numerator // denominator, last)
+
+
+_PERCUSSION_CHANNEL = 9
+
+
+def _vlq_bytes(value):
+    out = [value & 0x7F]
+    value >>= 7
+    while value:
+        out.append(0x80 | (value & 0x7F))
+        value >>= 7
+    return bytes(reversed(out))
+
+
+def _event_bytes(status, payload):
+    if status == 0xFF:
+        return b"\xff" + payload[:1] + _vlq_bytes(len(payload) - 1) + payload[1:]
+    if status in (0xF0, 0xF7):
+        return bytes([status]) + _vlq_bytes(len(payload)) + payload
+    return bytes([status]) + payload
+
+
+def _note(status, payload):
+    """(channel, key, is_on) of a note event, else None."""
+    kind = status >> 4
+    if status < 0xF0 and kind in (0x8, 0x9) and len(payload) == 2:
+        return status & 0x0F, payload[0], kind == 0x9 and payload[1] > 0
+    return None
+
+
+def split_notes(data, parts):
+    """The notes of the standard MIDI file `data` dealt out over `parts` files that, rendered and mixed,
+    sound as the whole: each key of each channel goes whole to one part (so that a repeated key still cuts
+    its predecessor), the percussion channel whole to the first part (its hi-hats cut one another), the
+    keys balanced by their number of notes; every other event (tempo, programs, controllers, each track's
+    end) goes to every part. Answers the parts' bytes."""
+    chunks = list(_chunks(data))
+    if not chunks or chunks[0][0] != b"MThd":
+        raise MidiError("not a MIDI file")
+    tracks = [list(_events(track)) for kind, track in chunks[1:] if kind == b"MTrk"]
+    counts = {}
+    for events in tracks:
+        for _, status, payload in events:
+            note = _note(status, payload)
+            if note and note[2]:
+                counts[note[:2]] = counts.get(note[:2], 0) + 1
+    part_of, load = {}, [0] * parts
+    for (channel, key), n in sorted(counts.items(), key=lambda item: (-item[1], item[0])):
+        part = 0 if channel == _PERCUSSION_CHANNEL else min(range(parts), key=lambda p: load[p])
+        part_of[(channel, key)] = part
+        load[part] += n
+    header = chunks[0][1]
+    out = []
+    for part in range(parts):
+        body = b""
+        for events in tracks:
+            track, at = b"", 0
+            for tick, status, payload in events:
+                note = _note(status, payload)
+                if note and part_of.get(note[:2], 0) != part:
+                    continue
+                track += _vlq_bytes(tick - at) + _event_bytes(status, payload)
+                at = tick
+            body += b"MTrk" + struct.pack(">I", len(track)) + track
+        out.append(b"MThd" + struct.pack(">I", len(header)) + header[:2] + struct.pack(">H", len(tracks))
+                   + header[4:] + body)
+    return out

@@ -6,7 +6,7 @@ import subprocess
 
 import packlib
 
-from midi import MidiError, timing
+from midi import MidiError, split_notes, timing
 
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 44100
@@ -15,10 +15,12 @@ RMS_DB = -29.0  # about 10 dB under the voice lines, so that the instructor is a
 PEAK_LIMIT_DB = -1.0
 QUALITY = 3
 MIN_SECONDS, MAX_SECONDS = 30.0, 60.0
+RENDER_PARTS = 2  # synthesiser processes per tune, side by side
 
 
 def settings():
-    return f"{SOUND_FONT} r{RATE} g{SYNTH_GAIN} rms{RMS_DB} peak{PEAK_LIMIT_DB} q{QUALITY} {MIN_SECONDS}-{MAX_SECONDS}"
+    return (f"{SOUND_FONT} r{RATE} g{SYNTH_GAIN} rms{RMS_DB} peak{PEAK_LIMIT_DB} q{QUALITY} {MIN_SECONDS}-{MAX_SECONDS}"
+            f" parts{RENDER_PARTS}")
 
 
 def tools():
@@ -56,8 +58,23 @@ def render(staging, source, name):
     if not MIN_SECONDS <= seconds <= MAX_SECONDS:
         raise packlib.PackError(source, f"the tune lasts {seconds:.1f} s, not {MIN_SECONDS:g} to {MAX_SECONDS:g} s")
 
-    packlib.run_tool(["fluidsynth", "-n", "-i", "-q", "-g", str(SYNTH_GAIN), "-r", str(RATE), "-F", wav,
-                      SOUND_FONT, mid], source)
+    # A synthesiser renders on one core: the notes go to RENDER_PARTS files rendered side by side and
+    # mixed at unit gain, which sounds as one render (within a few 16-bit steps at the loudest).
+    with open(mid, "rb") as f:
+        parts = split_notes(f.read(), RENDER_PARTS)
+    part_mids = [os.path.join(work, f"part-{i}.mid") for i in range(len(parts))]
+    part_wavs = [os.path.join(work, f"part-{i}.wav") for i in range(len(parts))]
+    for path, data in zip(part_mids, parts):
+        with open(path, "wb") as f:
+            f.write(data)
+    # Only the samples of the instruments played are read from the sound font (the same render).
+    packlib.run_tools([["fluidsynth", "-n", "-i", "-q", "-o", "synth.dynamic-sample-loading=1", "-g",
+                        str(SYNTH_GAIN), "-r", str(RATE), "-F", w, SOUND_FONT, m]
+                       for m, w in zip(part_mids, part_wavs)], source)
+    if len(part_wavs) == 1:
+        os.replace(part_wavs[0], wav)
+    else:
+        packlib.run_tool(["sox", "-m"] + [arg for w in part_wavs for arg in ("-v", "1", w)] + [wav], source)
     # The loop: the tune's own length, with the ringing past its end folded onto its start, so that the
     # last sample runs on into the first exactly as the notes would ring into the next pass.
     length = round(seconds * RATE)

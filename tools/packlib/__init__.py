@@ -36,7 +36,7 @@ import subprocess
 import sys
 import time
 
-__all__ = ["PackError", "Job", "Stage", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool",
+__all__ = ["PackError", "Job", "Stage", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool", "run_tools",
            "load_json", "read_lines"]
 
 
@@ -131,15 +131,40 @@ def run_tool(cmd, source):
     return out.stdout
 
 
-class Job:
-    """One group of outputs built together from one input key."""
+def run_tools(cmds, source):
+    """Runs commands (lists) side by side; the first that fails becomes a PackError as in run_tool."""
+    procs = [subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) for cmd in cmds]
+    outputs = [proc.communicate() for proc in procs]
+    for cmd, proc, (out, err) in zip(cmds, procs, outputs):
+        if proc.returncode != 0:
+            lines = (err or out).strip().splitlines()
+            raise PackError(source, f"{os.path.basename(cmd[0])} failed: {lines[-1] if lines else proc.returncode}")
+    return [out for out, _ in outputs]
 
-    def __init__(self, name, key, outputs, func, args=()):
+
+class Job:
+    """One group of outputs built together from one input key. A `long` job takes many times as long as
+    the others (a whole tune through a synthesiser): the stage starts it first and lets it keep its core."""
+
+    def __init__(self, name, key, outputs, func, args=(), long=False):
         self.name = name
         self.key = key
         self.outputs = list(outputs)
         self.func = func
         self.args = tuple(args)
+        self.long = long
+
+
+# The niceness of the workers of the ordinary jobs: the long jobs (started first, and the last to end)
+# keep their cores while the many short ones of every stage share the rest.
+_SHORT_JOB_NICENESS = 10
+
+
+def _yield_to_long_jobs():
+    try:
+        os.nice(_SHORT_JOB_NICENESS)
+    except OSError:
+        pass
 
 
 def _run_job(func, staging, args):
@@ -216,16 +241,30 @@ class Stage:
         start = time.monotonic()
         stale = [j for j in self.jobs if not self.is_current(j)]
         if stale:
-            with concurrent.futures.ProcessPoolExecutor(max_workers=min(self.workers, len(stale))) as pool:
-                futures = [pool.submit(_run_job, j.func, self.staging, j.args) for j in stale]
-                for job, fut in zip(stale, futures):
+            long_jobs = [j for j in stale if j.long]
+            short_jobs = [j for j in stale if not j.long]
+            pools = []
+            try:
+                submitted = []
+                for jobs, init in ((long_jobs, None), (short_jobs, _yield_to_long_jobs)):
+                    if not jobs:
+                        continue
+                    workers = min(self.workers, len(jobs))
+                    pool = concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=init)
+                    pools.append(pool)
+                    submitted += [(j, pool.submit(_run_job, j.func, self.staging, j.args)) for j in jobs]
+                for job, fut in submitted:
                     try:
                         error = fut.result()
                     except concurrent.futures.process.BrokenProcessPool:
                         error = (job.name, "the generator's worker process died")
                     if error:
-                        _stop(pool, futures)
+                        for pool in pools:
+                            _stop(pool, [f for _, f in submitted])
                         fail(*error)
+            finally:
+                for pool in pools:
+                    pool.shutdown(wait=True)
             for job in stale:
                 for o in job.outputs:
                     if not os.path.isfile(os.path.join(self.staging, o)):
