@@ -122,24 +122,25 @@ def tool_version(cmd):
     return _versions[key]
 
 
+def _check_tool(cmd, returncode, out, err, source):
+    if returncode != 0:
+        lines = (err or out).strip().splitlines()
+        raise PackError(source, f"{os.path.basename(cmd[0])} failed: {lines[-1] if lines else returncode}")
+    return out
+
+
 def run_tool(cmd, source):
     """Runs a command (list); a failure becomes a PackError on `source` with the tool's last line."""
     out = subprocess.run(cmd, capture_output=True, text=True)
-    if out.returncode != 0:
-        lines = (out.stderr or out.stdout).strip().splitlines()
-        raise PackError(source, f"{os.path.basename(cmd[0])} failed: {lines[-1] if lines else out.returncode}")
-    return out.stdout
+    return _check_tool(cmd, out.returncode, out.stdout, out.stderr, source)
 
 
 def run_tools(cmds, source):
     """Runs commands (lists) side by side; the first that fails becomes a PackError as in run_tool."""
     procs = [subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True) for cmd in cmds]
     outputs = [proc.communicate() for proc in procs]
-    for cmd, proc, (out, err) in zip(cmds, procs, outputs):
-        if proc.returncode != 0:
-            lines = (err or out).strip().splitlines()
-            raise PackError(source, f"{os.path.basename(cmd[0])} failed: {lines[-1] if lines else proc.returncode}")
-    return [out for out, _ in outputs]
+    return [_check_tool(cmd, proc.returncode, out, err, source)
+            for cmd, proc, (out, err) in zip(cmds, procs, outputs)]
 
 
 class Job:
