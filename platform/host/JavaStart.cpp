@@ -11,8 +11,7 @@ JavaStart::JavaStart(std::string dataDir)
           desc.dataDir = dataDir;
           // A phone-sized VM: the Java part only schedules reminders, so a small heap, small thread stacks,
           // the interpreter only (no compiler threads, nothing compiled to keep); and no attach socket
-          // through which other local processes could drive it. The default collector stays: the VM's
-          // shared class archive maps its objects only for it, and starts slower without them.
+          // through which other local processes could drive it. The collector is the runtime's serial one.
           desc.options = {"-Xms2m",
                           "-Xmx16m",
                           "-Xint",
