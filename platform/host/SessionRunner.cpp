@@ -84,7 +84,6 @@ bool SessionRunner::screenshot(const std::string& name) {
     const std::string path = (std::filesystem::path(m_outDir) / (name + ".png")).string();
     const bool ok = screenshot::saveFrame(path);
     trace::Event("screenshot").add("file", path).add("ok", ok);
-    if (ok) ++m_screenshots;
     return ok;
 }
 

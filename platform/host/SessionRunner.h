@@ -37,7 +37,6 @@ public:
     bool step(double now);
     // Writes the current frame as OUT/NAME.png, with one trace line; false when it could not be written.
     bool screenshot(const std::string& name);
-    int screenshots() const { return m_screenshots; }
 
 private:
     void play(const MonkeyAction& action);
@@ -47,7 +46,6 @@ private:
     std::vector<ScriptCommand> m_commands;
     size_t m_next = 0;
     std::string m_outDir;
-    int m_screenshots = 0;
     std::optional<Monkey> m_monkey;
 };
 

@@ -244,9 +244,8 @@ class Stage:
         if stale:
             long_jobs = [j for j in stale if j.long]
             short_jobs = [j for j in stale if not j.long]
-            pools = []
+            pools, submitted = [], []
             try:
-                submitted = []
                 for jobs, init in ((long_jobs, None), (short_jobs, _yield_to_long_jobs)):
                     if not jobs:
                         continue
@@ -254,6 +253,7 @@ class Stage:
                     pool = concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=init)
                     pools.append(pool)
                     submitted += [(j, pool.submit(_run_job, j.func, self.staging, j.args)) for j in jobs]
+                futures = [f for _, f in submitted]
                 for job, fut in submitted:
                     try:
                         error = fut.result()
@@ -261,7 +261,7 @@ class Stage:
                         error = (job.name, "the generator's worker process died")
                     if error:
                         for pool in pools:
-                            _stop(pool, [f for _, f in submitted])
+                            _stop(pool, futures)
                         fail(*error)
             finally:
                 for pool in pools:

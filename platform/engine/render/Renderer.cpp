@@ -241,16 +241,8 @@ void Renderer::pushGroup(float globalZOrder, std::function<bool()> onBegin) {
     const auto queue = static_cast<uint32_t>(m_state->queues.size());
     m_state->queues.emplace_back();
     m_state->groups.push_back({queue, std::move(onBegin), {}});
-    queueCommand({Kind::Group,
-                  globalZOrder,
-                  0,
-                  nullptr,
-                  {},
-                  0,
-                  0,
-                  0,
-                  0,
-                  static_cast<uint32_t>(m_state->groups.size() - 1)});
+    queueCommand(
+        {Kind::Group, globalZOrder, 0, nullptr, {}, 0, 0, 0, 0, static_cast<uint32_t>(m_state->groups.size() - 1)});
     m_state->groupStack.push_back(queue);
 }
 
@@ -444,8 +436,8 @@ void Renderer::invalidateStateCache() {
 
 bool Renderer::ensureResources() {
     if (!glcontext::isAlive()) return false;
-    if (m_state->contextGeneration == glcontext::generation() &&
-        m_state->pipelines[0].program.getName() != 0 && m_state->pipelines[1].program.getName() != 0) {
+    if (m_state->contextGeneration == glcontext::generation() && m_state->pipelines[0].program.getName() != 0 &&
+        m_state->pipelines[1].program.getName() != 0) {
         return true;
     }
     // A new context: whatever was made in the old one is gone with it.
@@ -581,9 +573,8 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
 void Renderer::appendToBatch(const Command& c) {
     Texture2D* texture = c.texture ? c.texture : m_state->whiteTexture.get();
     if (!texture->prepare()) return;  // logged once by the texture
-    if (!m_state->batchVertices.empty() &&
-        (texture != m_state->batchTexture || !(c.blend == m_state->batchBlend) ||
-         m_state->batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
+    if (!m_state->batchVertices.empty() && (texture != m_state->batchTexture || !(c.blend == m_state->batchBlend) ||
+                                     m_state->batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
         flush();
     }
     m_state->batchTexture = texture;
@@ -647,14 +638,11 @@ void Renderer::flush() {
         m_state->currentBlend = m_state->batchBlend;
         m_state->blendKnown = true;
     }
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m_state->batchVertices.size() * sizeof(TexturedVertex)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_state->batchVertices.size() * sizeof(TexturedVertex)),
                  m_state->batchVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m_state->batchIndices.size() * sizeof(uint16_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_state->batchIndices.size() * sizeof(uint16_t)),
                  m_state->batchIndices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_state->batchIndices.size()), GL_UNSIGNED_SHORT,
-                   nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_state->batchIndices.size()), GL_UNSIGNED_SHORT, nullptr);
     m_state->stats.drawCalls++;
     m_state->stats.vertices += static_cast<unsigned>(m_state->batchVertices.size());
     m_state->batchVertices.clear();
