@@ -126,11 +126,15 @@ def export_skeleton(staging, name, desc, path, part_dirs, animations, figures=No
             slot["color"] = s["color"]
         slots_json.append(slot)
 
-    events, anims = {}, []
+    parsed = []
     for anim_name, src, src_path, make_events in animations:
         duration, curves, slot_keys, cues = motion.parse_motion(src, src_path, rig)
         motion.add_follow(curves, duration, [f for f in follow if f["bone"] in bone_names])
-        evs = make_events(duration, cues) if make_events else []
+        parsed.append((anim_name, duration, curves, slot_keys, make_events(duration, cues) if make_events else []))
+    setup_slots = {s["name"]: (s["name"] if "box" in s else s.get("part")) for s in slots}
+    motion.key_shared_pose([(p[2], p[3]) for p in parsed], setup_slots)
+    events, anims = {}, []
+    for anim_name, duration, curves, slot_keys, evs in parsed:
         for e in evs:
             events.setdefault(e["event"], {"name": e["event"], "int": 0, "float": 0, "string": ""})
         anims.append(motion.export_animation(anim_name, duration, curves, slot_keys, evs))

@@ -214,6 +214,27 @@ def add_follow(curves, duration, follow):
         curves.setdefault(bone, {})["rotate"] = Curve(duration, fn=fn)
 
 
+def key_shared_pose(animations, setup_slots):
+    """Every animation of a skeleton starts from a defined pose, whatever ran before it: a timeline that
+    some animation of the skeleton has and this one lacks gets one key at 0 holding the setup value
+    (the runtime leaves unkeyed bones and slots as the previous animation left them).
+
+    animations: [(curves {bone: {kind: Curve}}, slot keys {slot: [[t, name]]})], changed in place;
+    setup_slots: {slot: its setup attachment or None}."""
+    kinds = {(bone, kind) for curves, _ in animations for bone, tls in curves.items() for kind in tls}
+    slots = {slot for _, slot_keys in animations for slot in slot_keys}
+    for curves, slot_keys in animations:
+        for bone, kind in kinds:
+            tls = curves.setdefault(bone, {})
+            if kind not in tls:
+                tls[kind] = Curve(0.0, keys=[(0.0, REST[kind], "step")])
+        for slot in slots:
+            if slot not in slot_keys:
+                slot_keys[slot] = [[0, setup_slots.get(slot)]]
+            elif slot_keys[slot][0][0] > 0:
+                slot_keys[slot] = [[0, setup_slots.get(slot)]] + slot_keys[slot]
+
+
 def export_animation(name, duration, curves, slots, events):
     """The animation object of the skeleton JSON."""
     bones = []

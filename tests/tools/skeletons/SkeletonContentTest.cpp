@@ -3,6 +3,7 @@
 #include "Classes/SportLevelDesc.h"
 #include "PackSkeletons.h"
 #include "engine/skeleton/Animation.h"
+#include "engine/skeleton/AnimationState.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,68 @@ TEST(PackSkeletonContent, LoopingAnimationsEndInTheirFirstPoseAndIdlesBlink) {
         for (const auto& tl : idle->attachments)
             if (loaded.data->slots[tl.slot].name == "eyes") eyes.insert(tl.names.begin(), tl.names.end());
         EXPECT_TRUE(eyes.count("eyes-closed") && eyes.count("eyes")) << programme->skeleton << " idle does not blink";
+    }
+}
+
+// Where two posed skeletons are drawn differently: the first slot whose attachment, corners (within
+// `tolerance` units) or colour differ, or "" when they look the same.
+std::string firstDrawnDifference(const Skeleton& got, const Skeleton& want, float tolerance) {
+    auto picture = [](const Slot& slot) {
+        std::vector<float> v;
+        const Attachment* a = slot.getAttachment();
+        if (a && a->getType() == AttachmentType::Region) {
+            v.resize(8);
+            static_cast<const RegionAttachment*>(a)->computeWorldVertices(slot.getBone(), v.data());
+        }
+        const eng::Color4F& c = slot.getColor();
+        v.insert(v.end(), {c.r, c.g, c.b, c.a});
+        return std::pair{a ? a->getName() : std::string("(empty)"), v};
+    };
+    for (size_t i = 0; i < got.getSlots().size(); ++i) {
+        const auto [gotName, gotCorners] = picture(got.getSlots()[i]);
+        const auto [wantName, wantCorners] = picture(want.getSlots()[i]);
+        const std::string slot = got.getSlots()[i].getData().name;
+        if (gotName != wantName) return slot + " shows " + gotName + " instead of " + wantName;
+        for (size_t k = 0; k < gotCorners.size() && k < wantCorners.size(); ++k)
+            if (std::fabs(gotCorners[k] - wantCorners[k]) > tolerance)
+                return slot + " drawn " + std::to_string(gotCorners[k] - wantCorners[k]) + " off";
+        if (gotCorners.size() != wantCorners.size()) return slot + " differs";
+    }
+    return "";
+}
+
+// The exercise scene sets each step's animation on the track without resetting the skeleton, so every
+// animation must pose all that any other one moves: played in order, each step starts exactly as that
+// animation starts from the setup pose.
+TEST(PackSkeletonContent, EachStepOfAProgrammePlayedInOrderStartsFromItsOwnFirstPose) {
+    constexpr float kFrame = 1.f / 30.f;
+    Programmes programmes;
+    for (const auto& [level, programme] : programmes.map) {
+        SCOPED_TRACE(level);
+        auto loaded = loadPackSkeleton(programme->skeleton);
+        ASSERT_TRUE(loaded.data) << loaded.error;
+        Skeleton played(loaded.data);
+        AnimationState state(loaded.data);
+        std::vector<std::pair<std::string, float>> steps{{programme->idleAnimation, 3.f}};
+        for (const ActionDesc& step : programme->actions) steps.emplace_back(step.animation, step.duration);
+        std::string previous = "the setup pose";
+        for (const auto& [name, seconds] : steps) {
+            ASSERT_NE(state.setAnimation(0, name, true), nullptr) << name;
+            state.update(0.f);
+            state.apply(played);
+            played.updateWorldTransform();
+            Skeleton fresh(loaded.data);
+            loaded.data->findAnimation(name)->apply(fresh, 0.f);
+            fresh.updateWorldTransform();
+            const std::string difference = firstDrawnDifference(played, fresh, 0.05f);
+            EXPECT_EQ(difference, "") << name << " after " << previous;
+            if (!difference.empty()) break;  // one report a programme
+            for (float t = 0.f; t < seconds; t += kFrame) {
+                state.update(kFrame);
+                state.apply(played);
+            }
+            previous = name;
+        }
     }
 }
 
