@@ -22,6 +22,11 @@ endif()
 find_package(JNI REQUIRED COMPONENTS JVM)
 find_package(Java 17 REQUIRED COMPONENTS Development)
 
+# The pack's generators and their tests run on Debian's python3 (standard library only), not on whatever
+# interpreter comes first on the PATH.
+set(Python3_EXECUTABLE /usr/bin/python3 CACHE FILEPATH "The interpreter of the pack's generators")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
 if(TOVO_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()

@@ -41,6 +41,20 @@ function(tovo_test name)
         PROPERTIES ${props})
 endfunction()
 
+# tovo_python_test(NAME SCRIPT [ARGS ...] [LABELS ...] [TIMEOUT s]): one ctest entry running a unittest script
+# of the pack's tools on the project's interpreter, without writing bytecode into the source tree.
+function(tovo_python_test name script)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "ARGS;LABELS" ${ARGN})
+    add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} -B ${script} ${ARG_ARGS})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
+
 # tovo_bench(FIGURE SOURCES ... LIBS ...): builds bench-FIGURE, run by scripts/bench.
 function(tovo_bench figure)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

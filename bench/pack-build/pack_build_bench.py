@@ -20,7 +20,7 @@ import tempfile
 import time
 
 ROOT = "@PROJECT_SOURCE_DIR@"
-STAGES = ["tools/skeletons/build.py", "tools/audio/build.py", "tools/scenes/build_scenes.py"]
+STAGES = ["tools/skeletons/build.py", "tools/audio/build.py", "tools/scenes/build.py"]
 TOOLS = ["rsvg-convert", "espeak-ng", "fluidsynth", "abc2midi", "oggenc", "sox", "cjpeg", "pngtopnm"]
 SHIM = """#!/bin/bash
 # Records the processor time the tool itself spends (user + system, all its threads), which waiting for a
@@ -75,7 +75,7 @@ def main():
 def build_all(pack, resources, env):
     """Runs every stage as the build does; answers the number of jobs they redid, None on a failure."""
     redone = 0
-    running = [(stage, subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, stage), "--pack", pack,
+    running = [(stage, subprocess.Popen([sys.executable, os.path.join(ROOT, stage), "--pack", pack,
                                          "--resources", resources], cwd=ROOT, env=env, text=True,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE))
                for stage in STAGES if os.path.exists(os.path.join(ROOT, stage))]

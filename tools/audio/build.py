@@ -1,15 +1,16 @@
 #!/usr/bin/python3
 """The pack's audio stage: voice lines, theme tunes and effects from resources/ into PACK/res.
 
-    build.py --pack build/pack [--resources resources]
+    tools/audio/build.py --pack build/pack [--resources resources] [--workers N]
 
 Every output is its own job keyed by its source text, the generator code and the tool versions, so a
 change to one phrase re-speaks that phrase only.
 """
 
-import argparse
 import os
 import sys
+
+sys.dont_write_bytecode = True  # no caches in the source tree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))  # tools/, for packlib
@@ -67,45 +68,13 @@ def add_effects(stage, resources):
                               (where, recipe)))
 
 
-# Where the outputs of each kind of job live, by the first part of the job's name.
-_OUTPUT_OF_KIND = {"voice": "sounds/{}.ogg", "sfx": "sounds/{}.ogg", "music": "music/{}.ogg"}
-
-
-def prune(stage):
-    """Removes what this stage built earlier for a line, tune or effect that the sources no longer name,
-    so that the pack holds exactly what the sources say."""
-    current = {os.path.basename(stage._stamp_path(job)) for job in stage.jobs}
-    for stamp in sorted(os.listdir(stage.stamps)):
-        kind, _, rest = stamp.partition("__")
-        if not stamp.endswith(".stamp") or stamp in current or kind not in _OUTPUT_OF_KIND:
-            continue
-        output = os.path.join(stage.res, _OUTPUT_OF_KIND[kind].format(rest[:-len(".stamp")].replace("__", "/")))
-        for path in (output, os.path.join(stage.stamps, stamp)):
-            try:
-                os.remove(path)
-            except FileNotFoundError:
-                pass
-        print(f"pack audio: removed {os.path.relpath(output, stage.res)}, which the sources no longer name",
-              flush=True)
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--pack", required=True, help="the pack root (holds res/)")
-    parser.add_argument("--resources", default=os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources"),
-                        help="the text sources (default: the project's resources/)")
-    args = parser.parse_args()
-    for tool in ("espeak-ng", "abc2midi", "fluidsynth", "sox", "soxi", "oggenc"):
-        packlib.require_tool(tool)
+def plan(stage, resources):
     if not os.path.isfile(music.SOUND_FONT):
         packlib.fail(music.SOUND_FONT, "sound font not installed (run scripts/setup)")
-    with packlib.Stage("audio", args.pack) as stage:
-        add_music(stage, args.resources)  # the longest jobs first, so that the pool starts them at once
-        add_effects(stage, args.resources)
-        add_voices(stage, args.resources)
-        stage.run()
-        prune(stage)
+    add_music(stage, resources)  # the longest jobs first, so that the pool starts them at once
+    add_effects(stage, resources)
+    add_voices(stage, resources)
 
 
 if __name__ == "__main__":
-    main()
+    packlib.main("audio", __doc__, plan, tools=("espeak-ng", "abc2midi", "fluidsynth", "sox", "soxi", "oggenc"))

@@ -2,30 +2,36 @@
 
 A generator stage builds a set of outputs under PACK/res from text sources. Every output group (a job)
 is keyed by a hash of its inputs; an unchanged key redoes nothing, from whichever build tree runs it.
+Every stage is a script tools/NAME/build.py whose only entry is `main`:
 
     import packlib
-    with packlib.Stage("skeletons", pack_dir) as stage:          # the pack's locks, PACK/.staging/NAME/
+
+    def plan(stage, resources):                                   # adds the jobs; raises PackError
         key = packlib.hash_inputs(files=[...], texts=[...])       # sources + generator code + tool versions
         stage.add(packlib.Job(name, key, outputs=["spine/cat.json", ...], func=build_cat, args=(...)))
-        stage.run()                                               # pool over stale jobs, then install
 
-- `Job.func(staging_dir, *args)` runs in a worker process and writes each of `outputs` (paths relative
-  to PACK/res) below `staging_dir` (also relative to it). It reports bad input by raising `PackError`.
-- `Stage.run()` runs the stale jobs in a process pool, prints one progress line for the stage, and only
-  when every job succeeded moves the outputs into PACK/res by rename and records their stamps. On the
-  first failure it prints one line "pack: FILE: WHAT" and raises `SystemExit(1)`: PACK/res keeps the
+    packlib.main("skeletons", __doc__, plan, tools=["rsvg-convert"])
+
+- `main` reads the stage's arguments (--pack, --resources, --workers), checks that the tools are
+  installed, holds the pack's locks and PACK/.staging/NAME/ while `plan` adds the jobs, runs the stale
+  ones, installs them and prunes. Bad input anywhere (a `PackError`, raised by the parsers, the jobs and
+  the helpers here) ends it with one line "pack: FILE: WHAT" on stderr and status 1: PACK/res keeps the
   previous pack, and the failed job's stamp is not written, so the next run tries again.
-  `Stage.run(prune=True)` also removes the outputs of this stage's earlier jobs that are no longer
-  added (a source deleted or renamed), one line each.
-- `require_tool(name)` fails the same way when a command-line tool is missing; `tool_version(cmd)` gives
-  a version text to put into a key.
-- `fail(path, what)` reports one bad input and stops the stage (for checks outside a job).
+- `Job.func(staging_dir, *args)` runs in a worker process and writes each of `outputs` (paths relative
+  to PACK/res) below `staging_dir` (also relative to it).
+- `Stage.run()` runs the stale jobs in a process pool, prints one progress line for the stage, and only
+  when every job succeeded moves the outputs into PACK/res by rename and records their stamps; then it
+  removes the outputs of this stage's earlier jobs that are no longer added (a source deleted or
+  renamed), one line each, so that the pack holds exactly what the sources make.
+- `require_tool(name)` raises when a command-line tool is missing; `tool_version(cmd)` gives a version
+  text to put into a key; `fail(path, what)` raises the PackError of one bad input.
 
 Locks: a stage holds PACK/.lock shared and PACK/.lock-NAME exclusive for its lifetime, so two builds
 running the same stage at once take turns, while different stages (whose outputs never overlap) run side
 by side; whatever needs the whole pack quiet takes PACK/.lock exclusive.
 """
 
+import argparse
 import concurrent.futures
 import fcntl
 import hashlib
@@ -36,8 +42,11 @@ import subprocess
 import sys
 import time
 
-__all__ = ["PackError", "Job", "Stage", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool", "run_tools",
-           "load_json", "read_lines"]
+__all__ = ["PackError", "Job", "Stage", "main", "hash_inputs", "require_tool", "tool_version", "fail", "run_tool",
+           "run_tools", "load_json", "read_lines"]
+
+# The project's text sources, the default of every stage's --resources.
+RESOURCES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "resources")
 
 
 class PackError(Exception):
@@ -50,9 +59,8 @@ class PackError(Exception):
 
 
 def fail(path, what):
-    """Reports one bad input and stops the generator (the previous pack stays in place)."""
-    print(f"pack: {path}: {what}", file=sys.stderr, flush=True)
-    raise SystemExit(1)
+    """Raises the PackError of one bad input; `main` reports it and stops the stage."""
+    raise PackError(path, what)
 
 
 def hash_inputs(files=(), texts=()):
@@ -75,7 +83,7 @@ def hash_inputs(files=(), texts=()):
 
 
 def read_lines(path):
-    """The lines of the UTF-8 text file `path`; stops the stage with one line when it cannot be read."""
+    """The lines of the UTF-8 text file `path`; a PackError when it cannot be read."""
     try:
         with open(path, encoding="utf-8") as f:
             return f.read().splitlines()
@@ -101,7 +109,7 @@ def load_json(path):
 
 
 def require_tool(name):
-    """The full path of command `name`; stops the stage with one line when it is not installed."""
+    """The full path of command `name`; a PackError when it is not installed."""
     path = shutil.which(name)
     if not path:
         fail(name, "tool not installed (run scripts/setup)")
@@ -238,7 +246,7 @@ class Stage:
             return False
         return all(os.path.exists(os.path.join(self.res, o)) for o in job.outputs)
 
-    def run(self, prune=False):
+    def run(self):
         start = time.monotonic()
         stale = [j for j in self.jobs if not self.is_current(j)]
         if stale:
@@ -271,8 +279,7 @@ class Stage:
                     if not os.path.isfile(os.path.join(self.staging, o)):
                         fail(job.name, f"generator wrote no {o}")
             self._install(stale)
-        if prune:
-            self._prune()
+        self._prune()
         took = time.monotonic() - start
         print(f"pack {self.name}: {len(stale)} of {len(self.jobs)} rebuilt in {took:.1f} s", flush=True)
         return stale
@@ -304,3 +311,22 @@ class Stage:
                     os.remove(target)
                     print(f"pack {self.name}: removed {o}, which the sources no longer name", flush=True)
             os.remove(path)
+
+
+def main(name, doc, plan, tools=()):
+    """The entry of stage `name` (see the module's text): arguments, tool check, plan, run, prune, and one
+    line for bad input. `doc` is the stage script's own text, its first line the --help summary."""
+    parser = argparse.ArgumentParser(description=doc.strip().splitlines()[0])
+    parser.add_argument("--pack", required=True, help="the pack root (holds res/)")
+    parser.add_argument("--resources", default=RESOURCES, help="the text sources (default: the project's resources/)")
+    parser.add_argument("--workers", type=int, default=None, help="worker processes (default: one a core, at most 15)")
+    args = parser.parse_args()
+    try:
+        for tool in tools:
+            require_tool(tool)
+        with Stage(name, args.pack, workers=args.workers) as stage:
+            plan(stage, os.path.abspath(args.resources))
+            stage.run()
+    except PackError as e:
+        print(f"pack: {e.path}: {e.what}", file=sys.stderr, flush=True)
+        raise SystemExit(1)

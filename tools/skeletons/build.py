@@ -1,13 +1,12 @@
 #!/usr/bin/python3
 """The skeleton stage of the resource pack: characters on the shared rig and the other skeletons.
 
-    tools/skeletons/build.py --pack build/pack [--resources resources]
+    tools/skeletons/build.py --pack build/pack [--resources resources] [--workers N]
 
 Sources (see docs/resources.md): resources/rig/biped.json, resources/characters/characters.json and
 ANIMAL/*.svg, resources/animations/programme.json and MOTION.json, resources/skeletons/NAME.json and
 NAME/*.svg. Outputs res/spine/NAME.json, .atlas and .png per skeleton."""
 
-import argparse
 import glob
 import os
 import sys
@@ -23,7 +22,6 @@ from export import character_figure, export_skeleton, load_motion  # noqa: E402
 from packlib import load_json  # noqa: E402
 from sources import PackError, check_name  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(HERE))
 RANDOM_EVENT = "random-line"
 
 
@@ -55,7 +53,10 @@ def character_events(spec, step, path, anim):
     def make(duration, cue_times):
         events = [{"time": round(duration, 4), "event": "loop-end", "int": 0, "float": 0}]
         for i, cue in enumerate(cue_specs):
-            line, loop = (cue, i % 4 + 1) if isinstance(cue, str) else (cue.get("line"), cue.get("loop"))
+            if isinstance(cue, str):
+                line, loop = cue, i % 4 + 1
+            else:
+                line, loop = (cue.get("line"), cue.get("loop")) if isinstance(cue, dict) else (None, None)
             if not isinstance(line, str) or not isinstance(loop, int) or not 1 <= loop <= 4:
                 raise PackError(path, f"{anim}.cues[{i}]: a line name, or {{\"line\", \"loop\": 1..4}}")
             events.append({"time": round(cue_times[0], 4), "event": line,
@@ -114,43 +115,33 @@ def build_other(staging, res, name):
     export_skeleton(staging, name, desc, path, [os.path.join(res, "skeletons", name)], animations, figures)
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--pack", required=True)
-    ap.add_argument("--resources", default=os.path.join(ROOT, "resources"))
-    args = ap.parse_args()
-    res = os.path.abspath(args.resources)
+def plan(stage, res):
     rsvg = packlib.tool_version(["rsvg-convert", "--version"])
     netpbm = packlib.tool_version(["pnmtopng", "--version"])
     code = sorted(glob.glob(os.path.join(HERE, "*.py"))) + [os.path.join(HERE, "..", "packlib", "__init__.py")]
     shared = [os.path.join(res, "rig", "biped.json")]
     chars_path = os.path.join(res, "characters", "characters.json")
-    try:
-        looks = load_json(chars_path)
-        with packlib.Stage("skeletons", args.pack) as stage:
-            for skel in sorted(looks):
-                check_name(skel, chars_path, "skeleton")
-                if not isinstance(looks[skel], dict):
-                    raise PackError(chars_path, f"{skel}: needs an animal folder")
-                animal = check_name(looks[skel].get("animal"), chars_path, f"{skel}.animal")
-                files = (code + shared + [chars_path] + glob.glob(os.path.join(res, "characters", animal, "*.svg"))
-                         + glob.glob(os.path.join(res, "animations", "*.json")))
-                key = packlib.hash_inputs(files, [rsvg, netpbm, skel])
-                outs = [f"spine/{skel}.{ext}" for ext in ("json", "atlas", "png")]
-                stage.add(packlib.Job(skel, key, outs, build_character, (res, skel)))
-            for path in sorted(glob.glob(os.path.join(res, "skeletons", "*.json"))):
-                name = check_name(os.path.basename(path)[:-5], path, "skeleton file name")
-                figures = {s.get("part", "")[len("figure-"):] for s in load_json(path).get("slots", [])
-                           if isinstance(s, dict) and str(s.get("part", "")).startswith("figure-")}
-                files = (code + shared + [path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))
-                         + [f for a in sorted(figures) for f in glob.glob(os.path.join(res, "characters", a, "*.svg"))])
-                key = packlib.hash_inputs(files, [rsvg, netpbm, name])
-                outs = [f"spine/{name}.{ext}" for ext in ("json", "atlas", "png")]
-                stage.add(packlib.Job(name, key, outs, build_other, (res, name)))
-            stage.run(prune=True)
-    except PackError as e:
-        packlib.fail(e.path, e.what)
+    looks = load_json(chars_path)
+    for skel in sorted(looks):
+        check_name(skel, chars_path, "skeleton")
+        if not isinstance(looks[skel], dict):
+            raise PackError(chars_path, f"{skel}: needs an animal folder")
+        animal = check_name(looks[skel].get("animal"), chars_path, f"{skel}.animal")
+        files = (code + shared + [chars_path] + glob.glob(os.path.join(res, "characters", animal, "*.svg"))
+                 + glob.glob(os.path.join(res, "animations", "*.json")))
+        key = packlib.hash_inputs(files, [rsvg, netpbm, skel])
+        outs = [f"spine/{skel}.{ext}" for ext in ("json", "atlas", "png")]
+        stage.add(packlib.Job(skel, key, outs, build_character, (res, skel)))
+    for path in sorted(glob.glob(os.path.join(res, "skeletons", "*.json"))):
+        name = check_name(os.path.basename(path)[:-5], path, "skeleton file name")
+        figures = {s.get("part", "")[len("figure-"):] for s in load_json(path).get("slots", [])
+                   if isinstance(s, dict) and str(s.get("part", "")).startswith("figure-")}
+        files = (code + shared + [path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))
+                 + [f for a in sorted(figures) for f in glob.glob(os.path.join(res, "characters", a, "*.svg"))])
+        key = packlib.hash_inputs(files, [rsvg, netpbm, name])
+        outs = [f"spine/{name}.{ext}" for ext in ("json", "atlas", "png")]
+        stage.add(packlib.Job(name, key, outs, build_other, (res, name)))
 
 
 if __name__ == "__main__":
-    main()
+    packlib.main("skeletons", __doc__, plan, tools=("rsvg-convert", "pnmtopng"))

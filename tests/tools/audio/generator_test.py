@@ -42,7 +42,7 @@ class AudioGeneratorTest(unittest.TestCase):
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def generate(self, env=None):
-        return subprocess.run(["/usr/bin/python3", os.path.join(ARGS.source, "tools", "audio", "build.py"),
+        return subprocess.run([sys.executable, os.path.join(ARGS.source, "tools", "audio", "build.py"),
                                "--pack", self.pack, "--resources", self.resources],
                               capture_output=True, text=True, env=env)
 

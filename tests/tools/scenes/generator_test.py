@@ -47,7 +47,7 @@ class ScenesGeneratorTest(unittest.TestCase):
     @classmethod
     def run_generator(cls, env=None):
         return subprocess.run(
-            ["/usr/bin/python3", os.path.join(SOURCE, "tools", "scenes", "build_scenes.py"), "--pack", cls.pack,
+            [sys.executable, os.path.join(SOURCE, "tools", "scenes", "build.py"), "--pack", cls.pack,
              "--resources", cls.resources, "--workers", "4"],
             capture_output=True, text=True, env=env)
 
@@ -89,6 +89,25 @@ class ScenesGeneratorTest(unittest.TestCase):
         finally:
             restore()
             self.run_generator()
+
+    def test_a_deleted_layout_takes_its_scene_along(self):
+        layout = os.path.join(self.resources, "scenes", "captcha.json")
+        with open(layout, encoding="utf-8") as f:
+            text = f.read()
+        scene = os.path.join(self.pack, "res", json.loads(text)["output"])
+        self.assertTrue(os.path.isfile(scene))
+        os.remove(layout)
+        try:
+            result = self.run_generator()
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn(f"removed {os.path.basename(scene)}, which the sources no longer name", result.stdout)
+            self.assertFalse(os.path.exists(scene))
+        finally:
+            with open(layout, "w", encoding="utf-8") as f:
+                f.write(text)
+        result = self.run_generator()
+        self.assertRegex(result.stdout, r"pack scenes: 1 of \d+ rebuilt")
+        self.assertTrue(os.path.isfile(scene))
 
     def test_bad_input_stops_with_one_line_and_keeps_the_previous_pack(self):
         no_tools = dict(os.environ, PATH=os.path.join(self.tmp, "empty-bin"))
