@@ -19,6 +19,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
+#include "engine/base/UserFile.h"
 #include "engine/core/Engine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefaultFile.h"
@@ -28,6 +29,8 @@ namespace {
 
 // Damaged files are kept as FILE.corrupt, FILE.corrupt.1 ... FILE.corrupt.99 (the last one is reused).
 constexpr int kLastAsideNumber = 99;
+// The game's dozen keys take a few hundred bytes; a larger file is not one the store wrote.
+constexpr size_t kMaxFileBytes = 1024 * 1024;
 
 std::string& configuredPath() {
     static std::string path;
@@ -130,22 +133,15 @@ void UserDefault::setFilePath(const std::string& path) {
 UserDefault::UserDefault(std::string path) : m_path(std::move(path)) { load(); }
 
 void UserDefault::load() {
-    FILE* f = std::fopen(m_path.c_str(), "rb");
-    if (f == nullptr) {
-        if (errno != ENOENT) setAside("cannot read '" + m_path + "' (" + std::strerror(errno) + ")");
+    // The file is the store's own: a link, pipe, device or directory in its place is set aside, never
+    // followed, waited on or read without end.
+    UserFileRead file = readUserFile(m_path, kMaxFileBytes, FinalLink::Refuse);
+    if (file.status == UserFileRead::Status::Missing) return;
+    if (file.status == UserFileRead::Status::Refused) {
+        setAside("cannot read '" + m_path + "' (" + file.why + ")");
         return;
     }
-    std::string text;
-    char buffer[16 * 1024];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    const bool readFailed = std::ferror(f) != 0;
-    const int readErrno = errno;
-    std::fclose(f);
-    if (readFailed) {
-        setAside("cannot read '" + m_path + "' (" + std::strerror(readErrno) + ")");
-        return;
-    }
+    const std::string text = std::move(file.bytes);
 
     std::string why;
     std::map<std::string, Value> values;
@@ -267,7 +263,10 @@ bool UserDefault::flush() {
     }
     const std::string bytes = userdefaults::serialise(m_values);
     const std::string temp = m_path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Created afresh, never opened through whatever was left or planted there (a link would make the
+    // write land wherever it points); what cannot be removed makes the exclusive open fail.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         engineLog("UserDefault: cannot write '%s': %s", temp.c_str(), std::strerror(errno));
         return false;

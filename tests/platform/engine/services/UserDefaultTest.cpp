@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
@@ -177,32 +183,91 @@ TEST_F(UserDefaultTest, EachCorruptFileIsKeptUnderItsOwnName) {
     EXPECT_FALSE(std::filesystem::exists(path + ".corrupt.100"));
 }
 
-// A file that is there but cannot be read goes aside like a corrupt one, so the first flush cannot
-// replace what it holds. Both cases fail for root too.
-TEST_F(UserDefaultTest, UnreadableFilesAreMovedAsideAndTheStoreStartsEmpty) {
+// Unblocks a load that waits on the FIFO at `path` (by opening its writing end, which ends the wait
+// with an empty read) if it has not returned within a few seconds, so that a hang fails the test instead
+// of stalling it. `unblocked()` tells whether it had to.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(std::string path)
+        : m_thread([this, path = std::move(path)] {
+              for (int i = 0; i < 150 && !m_stop; ++i)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              if (m_stop) return;
+              // Succeeds only while a reader waits on the FIFO.
+              const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0) ::close(fd);
+              m_unblocked = fd >= 0;
+          }) {}
+    bool unblocked() {
+        m_stop = true;
+        m_thread.join();
+        return m_unblocked;
+    }
+
+private:
+    std::atomic<bool> m_stop{false}, m_unblocked{false};
+    std::thread m_thread;
+};
+
+// Whatever is planted at the file or at its temporary file is set aside or replaced, never followed,
+// waited on or read without end; the next flush writes a regular file in its place and nothing outside
+// the store's file changes.
+TEST_F(UserDefaultTest, ThingsPlantedAtTheFilesAreSetAsideNeverFollowed) {
     namespace fs = std::filesystem;
+    const std::string victim = dir.write("outside/victim.json", "precious");
+    const std::string valid =
+        "{\"format\":\"tovosport-user-defaults\",\"version\":1,\"values\":{\"a\":{\"int\":1}}}";
+    constexpr size_t kLimit = 1024 * 1024;
+    const auto padded = [&](size_t size) { return valid + std::string(size - valid.size(), ' '); };
     struct Case {
         const char* what;
-        std::function<void()> make;
+        std::function<void()> plant;
+        const char* reason;  // the one line's reason; nullptr: nothing is set aside and "a" loads
         std::function<bool(const std::string& aside)> kept;
     };
+    const auto noAside = [](const std::string& aside) { return !fs::exists(fs::symlink_status(aside)); };
+    const auto isLink = [](const std::string& aside) { return fs::is_symlink(fs::symlink_status(aside)); };
     const Case cases[] = {
-        {"a directory (the read fails)", [&] { dir.write("UserDefault.json/inside", "kept"); },
+        {"a link at the temporary file", [&] { fs::create_symlink(victim, path + ".tmp"); }, "", noAside},
+        {"a link at the file", [&] { fs::create_symlink(victim, path); }, "(a symbolic link)", isLink},
+        {"a symlink loop at the file", [&] { fs::create_symlink("UserDefault.json", path); },
+         "(a symbolic link)", isLink},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "(a pipe)",
+         [](const std::string& aside) { return fs::is_fifo(aside); }},
+        {"a device (/dev/null's)",
+         [&] { ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << "needs root"; },
+         "(a device)", [](const std::string& aside) { return fs::is_character_file(aside); }},
+        {"a directory", [&] { dir.write("UserDefault.json/inside", "kept"); }, "(a directory)",
          [](const std::string& aside) { return tovo::test::TempDir::read(aside + "/inside") == "kept"; }},
-        {"a symlink loop (the open fails)", [&] { fs::create_symlink("UserDefault.json", path); },
-         [](const std::string& aside) { return fs::is_symlink(fs::symlink_status(aside)); }},
+        {"a file one byte over the limit", [&] { dir.write("UserDefault.json", padded(kLimit + 1)); },
+         "(larger than 1048576 bytes)",
+         [&](const std::string& aside) { return fs::file_size(aside) == kLimit + 1; }},
+        {"a file at the limit", [&] { dir.write("UserDefault.json", padded(kLimit)); }, nullptr, noAside},
     };
     for (const auto& c : cases) {
-        c.make();
+        SCOPED_TRACE(c.what);
+        c.plant();
         eng::LogCapture log;
+        FifoWatchdog watchdog(path);
         auto* store = open();
-        EXPECT_EQ(log.lines().size(), 1u) << c.what;
-        EXPECT_EQ(log.count("cannot read"), 1u) << c.what;
-        EXPECT_TRUE(c.kept(path + ".corrupt")) << c.what;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << c.what;
+        EXPECT_FALSE(watchdog.unblocked()) << "the load waited on the pipe";
+        if (c.reason == nullptr) {
+            EXPECT_TRUE(log.lines().empty());
+            EXPECT_EQ(store->getIntegerForKey("a"), 1);
+        } else if (*c.reason != '\0') {
+            EXPECT_EQ(log.lines().size(), 1u);
+            EXPECT_EQ(log.count(std::string("cannot read '").append(path).append("' ").append(c.reason)), 1u);
+            EXPECT_FALSE(store->hasKey("a"));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        }
+        EXPECT_TRUE(c.kept(path + ".corrupt"));
+
         store->setBoolForKey("ok", true);
-        EXPECT_TRUE(store->flush()) << c.what;
-        EXPECT_TRUE(open()->getBoolForKey("ok")) << c.what;
+        EXPECT_TRUE(store->flush());
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+        EXPECT_EQ(tovo::test::TempDir::read(victim), "precious");
+        EXPECT_TRUE(open()->getBoolForKey("ok"));
         fs::remove(path);
         fs::remove_all(path + ".corrupt");
     }

@@ -2,7 +2,9 @@
 // Java, out of libFuzzer's reach, so this drives it directly: seeds from a corpus folder, random edits
 // (bytes flipped, inserted, deleted, spliced; numbers at their limits; huge lines), each result written
 // to a file and loaded. Load must never throw, the service must always start and close, and every
-// reminder that loads must survive a write and a second load unchanged. A failing input is kept.
+// reminder that loads must survive a write and a second load unchanged. Now and then the input sits behind
+// links planted at the file and at its temporary file instead: neither may be read or written through.
+// A failing input is kept.
 //
 // Arguments as libFuzzer's: -max_total_time=SECONDS, -artifact_prefix=DIR/, then corpus folders.
 package com.brevanta.lib;
@@ -13,8 +15,10 @@ import java.io.OutputStream;
 import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 import java.util.Random;
 
@@ -55,7 +59,7 @@ public final class PendingRemindersFuzz {
         while (System.nanoTime() < end) {
             final byte[] input = mutate(seeds.get(random.nextInt(seeds.size())), seeds, random);
             try {
-                check(file, input);
+                check(file, input, random);
             } catch (Throwable t) {
                 final Path kept = Path.of(artifacts + "crash-reminders-" + runs);
                 Files.write(kept, input);
@@ -73,8 +77,12 @@ public final class PendingRemindersFuzz {
         Files.deleteIfExists(dir);
     }
 
-    private static void check(Path file, byte[] input) throws IOException {
+    private static void check(Path file, byte[] input, Random random) throws IOException {
         Files.deleteIfExists(file.resolveSibling(file.getFileName() + PendingReminderFile.ASIDE_SUFFIX));
+        if (random.nextInt(8) == 0) {
+            checkPlantedLinks(file, input);
+            return;
+        }
         Files.write(file, input);
         final PendingReminderFile store = new PendingReminderFile(file);
         final List<Reminder> loaded = store.load();
@@ -88,6 +96,25 @@ public final class PendingRemindersFuzz {
         Files.write(file, input);
         final ReminderService service = new ReminderService(new PendingReminderFile(file), r -> {}, () -> 1798189200000L);
         service.close();
+    }
+
+    // The input behind a link planted at the file and at its temporary file: the file's link is set
+    // aside unread, and neither link is written through.
+    private static void checkPlantedLinks(Path file, byte[] input) throws IOException {
+        final Path victim = file.resolveSibling("victim");
+        final Path tmp = file.resolveSibling(file.getFileName() + ".tmp");
+        Files.write(victim, input);
+        Files.deleteIfExists(file);
+        Files.createSymbolicLink(file, victim);
+        Files.deleteIfExists(tmp);
+        Files.createSymbolicLink(tmp, victim);
+        final PendingReminderFile store = new PendingReminderFile(file);
+        if (!store.load().isEmpty()) throw new AssertionError("a link at the file was read through");
+        store.save(List.of(new Reminder("id", 1, "m", "t", "")));
+        if (!Arrays.equals(input, Files.readAllBytes(victim))) throw new AssertionError("a link was written through");
+        if (!Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS)) throw new AssertionError("the file is still a link");
+        Files.delete(victim);
+        Files.deleteIfExists(file.resolveSibling(file.getFileName() + PendingReminderFile.ASIDE_SUFFIX));
     }
 
     private static byte[] mutate(byte[] seed, List<byte[]> seeds, Random random) {

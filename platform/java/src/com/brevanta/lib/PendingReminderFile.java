@@ -6,17 +6,22 @@
 // and carriage return as \\, \t, \n and \r.
 package com.brevanta.lib;
 
+import java.io.BufferedReader;
 import java.io.IOException;
+import java.io.StringReader;
 import java.nio.ByteBuffer;
 import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.AtomicMoveNotSupportedException;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.BasicFileAttributes;
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 
 final class PendingReminderFile {
@@ -38,18 +43,30 @@ final class PendingReminderFile {
     }
 
     // The reminders in the file; empty when it does not exist. A file with a wrong header is ignored,
-    // one larger than MAX_FILE_BYTES is moved aside to FILE.corrupt, and unreadable lines are skipped,
-    // each case with one log line.
+    // one that is not a regular file (a link, a pipe, a device, a directory) or is larger than
+    // MAX_FILE_BYTES is moved aside to FILE.corrupt unread, and unreadable lines are skipped, each case
+    // with one log line.
     List<Reminder> load() {
         final List<Reminder> result = new ArrayList<>();
         final List<String> lines;
         try {
-            final long size = Files.size(m_path);
-            if (size > MAX_FILE_BYTES) {
-                setAside(size);
+            // The file is this store's own: what stands in its place is never followed, waited on (a
+            // pipe's open blocks) or read without end.
+            final BasicFileAttributes attributes =
+                    Files.readAttributes(m_path, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS);
+            if (!attributes.isRegularFile()) {
+                setAside(kindOf(attributes) + " is not a pending-reminders file");
                 return result;
             }
-            lines = Files.readAllLines(m_path, StandardCharsets.UTF_8);
+            // One byte past the bound tells a file that grew since its size was taken.
+            final byte[] bytes = attributes.size() > MAX_FILE_BYTES ? null : readAtMost(MAX_FILE_BYTES + 1);
+            if (bytes == null || bytes.length > MAX_FILE_BYTES) {
+                setAside((bytes == null ? attributes.size() : bytes.length)
+                         + " bytes is too large for a pending-reminders file");
+                return result;
+            }
+            final String text = StandardCharsets.UTF_8.newDecoder().decode(ByteBuffer.wrap(bytes)).toString();
+            lines = new BufferedReader(new StringReader(text)).lines().toList();
         } catch (NoSuchFileException e) {
             return result;
         } catch (IOException e) {
@@ -73,15 +90,28 @@ final class PendingReminderFile {
         return result;
     }
 
-    private void setAside(long size) {
+    private static String kindOf(BasicFileAttributes attributes) {
+        if (attributes.isSymbolicLink()) return "a symbolic link";
+        if (attributes.isDirectory()) return "a directory";
+        return "a pipe, device or socket";
+    }
+
+    // The file's first `limit` bytes (fewer when it is shorter), read without following a link.
+    private byte[] readAtMost(long limit) throws IOException {
+        final ByteBuffer buffer = ByteBuffer.allocate((int) limit);
+        try (FileChannel in = FileChannel.open(m_path, StandardOpenOption.READ, LinkOption.NOFOLLOW_LINKS)) {
+            while (buffer.hasRemaining() && in.read(buffer) >= 0) {}
+        }
+        return Arrays.copyOf(buffer.array(), buffer.position());
+    }
+
+    private void setAside(String why) {
         final Path aside = m_path.resolveSibling(m_path.getFileName() + ASIDE_SUFFIX);
         try {
             Files.move(m_path, aside, StandardCopyOption.REPLACE_EXISTING);
-            Log.line("ignoring " + m_path + ": " + size + " bytes is too large for a pending-reminders file; moved aside to "
-                     + aside);
+            Log.line("ignoring " + m_path + ": " + why + "; moved aside to " + aside);
         } catch (IOException e) {
-            Log.line("ignoring " + m_path + ": " + size + " bytes is too large for a pending-reminders file; could not move it aside: "
-                     + e.getMessage());
+            Log.line("ignoring " + m_path + ": " + why + "; could not move it aside: " + e.getMessage());
         }
     }
 
@@ -93,8 +123,11 @@ final class PendingReminderFile {
         final Path dir = m_path.toAbsolutePath().getParent();
         Files.createDirectories(dir);
         final Path tmp = dir.resolve(m_path.getFileName() + ".tmp");
-        try (FileChannel out = FileChannel.open(tmp, StandardOpenOption.CREATE, StandardOpenOption.WRITE,
-                                                StandardOpenOption.TRUNCATE_EXISTING)) {
+        // Created afresh, never opened through whatever was left or planted there (a link would make
+        // the write land wherever it points); the rename then replaces a link at the file itself.
+        Files.deleteIfExists(tmp);
+        try (FileChannel out = FileChannel.open(tmp, StandardOpenOption.CREATE_NEW, StandardOpenOption.WRITE,
+                                                LinkOption.NOFOLLOW_LINKS)) {
             final ByteBuffer bytes = ByteBuffer.wrap(text.toString().getBytes(StandardCharsets.UTF_8));
             while (bytes.hasRemaining()) out.write(bytes);
             out.force(true);

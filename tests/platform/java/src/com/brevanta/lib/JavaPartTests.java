@@ -3,16 +3,24 @@
 // notifier's process start.
 package com.brevanta.lib;
 
+import java.io.ByteArrayOutputStream;
+import java.io.FileOutputStream;
+import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.nio.file.LinkOption;
 import java.nio.file.Path;
+import java.nio.file.attribute.BasicFileAttributes;
 import java.nio.file.attribute.PosixFilePermissions;
 import java.util.ArrayList;
 import java.util.Comparator;
 import java.util.List;
+import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
 import java.util.concurrent.atomic.AtomicLong;
+import java.util.function.Predicate;
 import java.util.stream.Stream;
 
 public final class JavaPartTests {
@@ -35,6 +43,7 @@ public final class JavaPartTests {
         final Path root = Files.createTempDirectory("tovo-java-test");
         try {
             fileTests(t, root.resolve("file"));
+            plantedTests(t, root.resolve("planted"));
             serviceTests(t, root.resolve("service"));
             handlerTests(t, root.resolve("handler"));
             notifierTests(t, root.resolve("notifier"));
@@ -93,6 +102,100 @@ public final class JavaPartTests {
                 }
             }
         });
+    }
+
+    // One thing planted at the file or at its temporary file: how to make it, the reason the one log line
+    // gives (null: nothing is set aside, the good list loads), and whether the aside copy is what was
+    // planted.
+    record Planted(String what, PlantAction plant, String reason, Predicate<Path> kept) {}
+
+    interface PlantAction {
+        void run(Path file, Path victim) throws Exception;
+    }
+
+    static void mknod(String... arguments) throws Exception {
+        Check.equal(0, new ProcessBuilder(arguments).inheritIO().start().waitFor());
+    }
+
+    static boolean isOther(Path p) {
+        try {
+            return Files.readAttributes(p, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS).isOther();
+        } catch (java.io.IOException e) {
+            return false;
+        }
+    }
+
+    // The Java part's log lines while `body` runs.
+    static List<String> logLines(Check.Body body) throws Exception {
+        final PrintStream saved = System.err;
+        final ByteArrayOutputStream captured = new ByteArrayOutputStream();
+        System.setErr(new PrintStream(captured, true, StandardCharsets.UTF_8));
+        try {
+            body.run();
+        } finally {
+            System.setErr(saved);
+        }
+        return captured.toString(StandardCharsets.UTF_8).lines().toList();
+    }
+
+    // Whatever is planted at the file or at its temporary file is set aside or replaced, never followed,
+    // waited on or read without end; the next save writes a regular file in its place and nothing outside
+    // the store's file changes.
+    static void plantedTests(Check t, Path dir) {
+        final String good = PendingReminderFile.HEADER + "\n12\tgood\tm\tt\te\n";
+        final Predicate<Path> nothing = aside -> !Files.exists(aside, LinkOption.NOFOLLOW_LINKS);
+        final List<Planted> cases = List.of(
+                new Planted("a link at the temporary file",
+                        (file, victim) -> Files.createSymbolicLink(file.resolveSibling(file.getFileName() + ".tmp"), victim),
+                        null, nothing),
+                new Planted("a link at the file", (file, victim) -> Files.createSymbolicLink(file, victim),
+                        "a symbolic link is not a pending-reminders file", Files::isSymbolicLink),
+                new Planted("a pipe", (file, victim) -> mknod("mkfifo", file.toString()),
+                        "a pipe, device or socket is not a pending-reminders file",
+                        JavaPartTests::isOther),
+                new Planted("a device (/dev/null's)", (file, victim) -> mknod("mknod", file.toString(), "c", "1", "3"),
+                        "a pipe, device or socket is not a pending-reminders file",
+                        JavaPartTests::isOther),
+                new Planted("a directory", (file, victim) -> Files.createDirectories(file.resolve("inside")),
+                        "a directory is not a pending-reminders file", aside -> Files.isDirectory(aside.resolve("inside"))),
+                new Planted("a file larger than any real one",
+                        (file, victim) -> Files.writeString(file, good + "\n".repeat((int) PendingReminderFile.MAX_FILE_BYTES)),
+                        "bytes is too large for a pending-reminders file", Files::isRegularFile));
+        for (Planted c : cases) {
+            t.test("file: planted " + c.what() + " is set aside, never followed or waited on", () -> {
+                final Path at = dir.resolve(c.what().replace(' ', '-'));
+                Files.createDirectories(at);
+                final Path victim = Files.writeString(at.resolve("victim.tsv"), good, StandardCharsets.UTF_8);
+                final Path file = at.resolve(PendingReminderFile.FILE_NAME);
+                final Path aside = file.resolveSibling(file.getFileName() + PendingReminderFile.ASIDE_SUFFIX);
+                c.plant().run(file, victim);
+                final PendingReminderFile f = new PendingReminderFile(file);
+                final List<String> logged = logLines(() -> {
+                    final CompletableFuture<List<Reminder>> loading = CompletableFuture.supplyAsync(f::load);
+                    try {
+                        Check.equal(List.of(), loading.get(5, TimeUnit.SECONDS));
+                    } catch (TimeoutException e) {
+                        new FileOutputStream(file.toFile()).close();  // ends the wait on the pipe
+                        throw new AssertionError("the load waited on the pipe");
+                    }
+                });
+                if (c.reason() == null) {
+                    Check.equal(List.of(), logged);
+                } else {
+                    Check.equal(1, logged.size());
+                    Check.that(logged.get(0).contains(c.reason()), "logged: " + logged);
+                    Check.that(!Files.exists(file, LinkOption.NOFOLLOW_LINKS), "the planted thing is still in the way");
+                }
+                Check.that(c.kept().test(aside), "the aside copy is not what was planted");
+                final List<Reminder> list = List.of(new Reminder("new", 5L, "m", "t", ""));
+                f.save(list);
+                Check.that(Files.isRegularFile(file, LinkOption.NOFOLLOW_LINKS), "the file is not a regular file");
+                Check.that(!Files.exists(file.resolveSibling(file.getFileName() + ".tmp"), LinkOption.NOFOLLOW_LINKS),
+                           "temp file left");
+                Check.equal(good, Files.readString(victim, StandardCharsets.UTF_8));
+                Check.equal(list, f.load());
+            });
+        }
     }
 
     static void serviceTests(Check t, Path dir) {
