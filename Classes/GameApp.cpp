@@ -1,9 +1,7 @@
 // The launch sequence and the app's lifecycle.
 #include "Classes/GameApp.h"
 
-#include <bit>
-#include <cstdint>
-
+#include "Classes/GameProfile.h"
 #include "Classes/LocaManager.h"
 #include "Classes/ScAbout.h"
 #include "Classes/ScIntro.h"
@@ -23,16 +21,6 @@
 #include "helpers/svh-utils/UtilsGeneric.h"
 
 namespace {
-
-constexpr float kDesignWidth = 640.f;
-constexpr float kDesignHeight = 1136.f;
-constexpr double kFrameInterval = 1.0 / 30.0;
-constexpr float kSkeletonScale = 0.3125f;
-// The pictures are drawn at this many pixels per design unit; the value is fixed bit for bit.
-constexpr float kContentScaleFactor = std::bit_cast<float>(std::uint32_t{0x3FF86625});
-static_assert(kContentScaleFactor == 1.9406172f);
-
-constexpr const char* kSearchPaths[] = {"res", "res/txtres", "res/sound", "res/music", "res/generic"};
 
 // Every level of the game, by name, in the order they are registered.
 struct LevelEntry {
@@ -83,8 +71,8 @@ bool GameApp::applicationDidFinishLaunching() {
 
     eng::Director* director = eng::Director::getInstance();
     if (director->getOpenGLView() == nullptr) {
-        eng::GLView* view =
-            eng::GLView::createWithRect("tovosport", eng::Rect{0.f, 0.f, kDesignWidth, kDesignHeight}, 1.0f);
+        eng::GLView* view = eng::GLView::createWithRect(
+            "tovosport", eng::Rect{0.f, 0.f, GameProfile::kDesignWidth, GameProfile::kDesignHeight}, 1.0f);
         director->setOpenGLView(view);
     }
     eng::GLView* view = director->getOpenGLView();
@@ -95,15 +83,17 @@ bool GameApp::applicationDidFinishLaunching() {
 
     const eng::Size frameSize = view ? view->getFrameSize() : eng::Size{};
     director->setProjection2D();
-    if (view) view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::FIXED_WIDTH);
+    if (view)
+        view->setDesignResolutionSize(GameProfile::kDesignWidth, GameProfile::kDesignHeight,
+                                      eng::ResolutionPolicy::FIXED_WIDTH);
     director->setDisplayStats(false);
-    director->setAnimationInterval(kFrameInterval);
-    UtilsGeneric::selectedResource.skeletonScale = kSkeletonScale;
-    director->setContentScaleFactor(kContentScaleFactor);
+    director->setAnimationInterval(GameProfile::kFrameInterval);
+    UtilsGeneric::selectedResource.skeletonScale = GameProfile::kSkeletonScale;
+    director->setContentScaleFactor(GameProfile::kContentScaleFactor);
     const float contentScale = director->getContentScaleFactor();
 
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    for (const char* path : kSearchPaths) files->addSearchPath(path);
+    for (const char* path : GameProfile::kSearchPaths) files->addSearchPath(path);
 
     eng::engineLog("Device frame size (%d, %d)", static_cast<int>(frameSize.width),
                    static_cast<int>(frameSize.height));

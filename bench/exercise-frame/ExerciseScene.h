@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Classes/GameProfile.h"
 #include "Classes/HouseAds.h"
 #include "Classes/LocaManager.h"
 #include "engine/core/Director.h"
@@ -16,7 +17,6 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "helpers/svh-utils/SettingsManager.h"
-#include "helpers/svh-utils/UtilsGeneric.h"
 
 namespace tovo::bench {
 
@@ -29,22 +29,17 @@ inline bool setUpExerciseScene(const char* benchName) {
         std::fprintf(stderr, "%s: no resource pack at %s\n", benchName, pack.c_str());
         return false;
     }
-    eng::SDLGLView* view = eng::SDLGLView::createHeadless(benchName, eng::Size(640.f, 1136.f));
+    eng::SDLGLView* view = eng::SDLGLView::createHeadless(
+        benchName, eng::Size(GameProfile::kDesignWidth, GameProfile::kDesignHeight));
     if (!view) {
         std::fprintf(stderr, "%s: no headless GL context\n", benchName);
         return false;
     }
     eng::Director* director = eng::Director::getInstance();
     director->setClockMode(eng::ClockMode::Virtual);
-    director->setAnimationInterval(1.0 / 30.0);
-    view->setDesignResolutionSize(640.f, 1136.f, eng::ResolutionPolicy::FIXED_WIDTH);
     director->setOpenGLView(view);
-    director->setContentScaleFactor(1.9406172f);
-    UtilsGeneric::selectedResource.skeletonScale = 0.3125f;
-
-    eng::FileUtils* files = eng::FileUtils::getInstance();
-    files->setResourceRoot(pack.string());
-    files->setSearchPaths({"", "res", "res/txtres", "res/sound", "res/music", "res/generic"});
+    GameProfile::apply(view);
+    eng::FileUtils::getInstance()->setResourceRoot(pack.string());
     const std::filesystem::path settings =
         std::filesystem::temp_directory_path() / (std::string(benchName) + "-settings.json");
     std::filesystem::remove(settings);

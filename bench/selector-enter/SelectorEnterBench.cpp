@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/GameProfile.h"
 #include "Classes/SelectorLevel.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -92,10 +93,11 @@ int main() {
 
     eng::Director* director = eng::Director::getInstance();
     eng::GLView* view = eng::HeadlessGLView::create("bench", eng::Size(1242.f, 2204.f));
-    view->setDesignResolutionSize(640.f, 1136.f, eng::ResolutionPolicy::FIXED_WIDTH);
+    view->setDesignResolutionSize(GameProfile::kDesignWidth, GameProfile::kDesignHeight,
+                                  eng::ResolutionPolicy::FIXED_WIDTH);
     director->setOpenGLView(view);
-    director->setContentScaleFactor(overPack ? 1.9406172f : 1.f);
-    UtilsGeneric::selectedResource.skeletonScale = overPack ? 0.3125f : 1.f;
+    director->setContentScaleFactor(overPack ? GameProfile::kContentScaleFactor : 1.f);
+    UtilsGeneric::selectedResource.skeletonScale = overPack ? GameProfile::kSkeletonScale : 1.f;
 
     const SelectorFiles files = listFiles();
     size_t bytes = 0;

@@ -1,5 +1,6 @@
 // Loading a 1 MB skeleton file into the runtime's data, as a ratio to a full traversal of the same text
 // with simdjson's on-demand parser (every key, string and number read) in the same run.
+#include "Classes/GameProfile.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonJson.h"
 #include "skeleton-frame/SyntheticSkeleton.h"
@@ -60,7 +61,7 @@ int main() {
     };
     size_t animations = 0;
     auto load = [&] {
-        auto result = eng::skel::parseSkeletonJson(json, atlas, 0.3125f);
+        auto result = eng::skel::parseSkeletonJson(json, atlas, GameProfile::kSkeletonScale);
         animations += result ? (*result)->animations.size() : 0;
     };
     traverse();

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Classes/GameApp.h"
+#include "Classes/GameProfile.h"
 #include "Classes/LocaManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -65,6 +66,22 @@ TEST(GameApp, TheLaunchLeavesTheEngineAsTheGameExpects) {
         EXPECT_TRUE(g_levelManager->m_levels.contains(name)) << name;
     EXPECT_EQ(g_levelManager->m_levels.size(), 10u);
     EXPECT_EQ(g_levelManager->m_currentName, "sc-bootscreen");
+
+    // The profile the tools and tests apply leaves the engine as the launch did.
+    const std::vector<std::string> launchPaths = paths;
+    const eng::Size launchVisible = director->getOpenGLView()->getVisibleSize();
+    director->setContentScaleFactor(1.f);
+    director->setAnimationInterval(1.0 / 60.0);
+    UtilsGeneric::selectedResource.skeletonScale = 1.f;
+    eng::FileUtils::getInstance()->setSearchPaths({"elsewhere"});
+    director->getOpenGLView()->setDesignResolutionSize(320.f, 480.f, eng::ResolutionPolicy::SHOW_ALL);
+    GameProfile::apply(director->getOpenGLView());
+    EXPECT_EQ(std::bit_cast<uint32_t>(director->getContentScaleFactor()), 0x3FF86625u);
+    EXPECT_EQ(UtilsGeneric::selectedResource.skeletonScale, 0.3125f);
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 30.0);
+    EXPECT_EQ(director->getOpenGLView()->getResolutionPolicy(), eng::ResolutionPolicy::FIXED_WIDTH);
+    EXPECT_EQ(director->getOpenGLView()->getVisibleSize(), launchVisible);
+    EXPECT_EQ(eng::FileUtils::getInstance()->getSearchPaths(), launchPaths);
 
     director->end();
     director->mainLoop();

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "Classes/GameProfile.h"
 #include "Classes/ScAbout.h"
 #include "Classes/SelectorLevel.h"
 #include "Classes/UI/CaptchaPopup.h"
-#include "tests/Classes/support/LevelsFixture.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/Screenshot.h"
@@ -20,15 +20,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "helpers/svh-utils/UtilsGeneric.h"
+#include "tests/Classes/support/LevelsFixture.h"
 
 namespace {
 
 using tovo::test::LevelsTest;
 using Strings = std::vector<std::string>;
 namespace fs = std::filesystem;
-
-constexpr float kContentScale = 1.9406172f;
-constexpr float kSkeletonScale = 0.3125f;
 
 class MenusOverPack : public LevelsTest {
 protected:
@@ -37,14 +35,15 @@ protected:
         if (HasFatalFailure()) return;
         const fs::path pack = TOVO_PACK_DIR;
         if (!fs::exists(pack / "res/CaptchaPopup.csb")) GTEST_SKIP() << "no resource pack at " << pack;
-        // The game's search paths under the pack root, ahead of the fixtures.
-        eng::FileUtils* files = eng::FileUtils::getInstance();
-        for (const char* sub : {"res/generic", "res/music", "res/sound", "res/txtres", "res", ""}) {
-            files->addSearchPath((pack / sub).string(), true);
-        }
-        eng::Director::getInstance()->setContentScaleFactor(kContentScale);
-        UtilsGeneric::selectedResource.skeletonScale = kSkeletonScale;
+        // The game's search paths under the pack root, and its scales.
+        m_savedRoot = eng::FileUtils::getInstance()->getResourceRoot();
+        eng::FileUtils::getInstance()->setResourceRoot(pack.string());
+        GameProfile::apply(eng::Director::getInstance()->getOpenGLView());
         m_pack = pack;
+    }
+    void TearDown() override {
+        eng::FileUtils::getInstance()->setResourceRoot(m_savedRoot);
+        LevelsTest::TearDown();
     }
 
     bool hasPack(const char* file) const { return fs::exists(m_pack / file); }
@@ -55,6 +54,7 @@ protected:
     }
 
     fs::path m_pack;
+    std::string m_savedRoot;
 };
 
 TEST_F(MenusOverPack, TheGateFileHasEveryNodeAndARightAnswerIsHeard) {

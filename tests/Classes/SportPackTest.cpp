@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <set>
 
+#include "Classes/GameProfile.h"
 #include "Classes/InGameMenu.h"
 #include "Classes/SportLevel.h"
 #include "Classes/SportLevelDesc.h"
-#include "tests/Classes/support/SportFixture.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Image.h"
@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "helpers/ActorLayer/ActorDesc.h"
 #include "helpers/svh-utils/UtilsGeneric.h"
+#include "tests/Classes/support/SportFixture.h"
 #include "tests/support/GLTestSupport.h"
 
 namespace sport::test {
@@ -32,11 +33,8 @@ protected:
         if (IsSkipped()) return;
         // As the launch sets them up.
         eng::FileUtils::getInstance()->setResourceRoot(TOVO_PACK_DIR);
-        eng::FileUtils::getInstance()->setSearchPaths(
-            {"", "res", "res/txtres", "res/sound", "res/music", "res/generic"});
-        eng::Director::getInstance()->setContentScaleFactor(1.9406172f);
         m_savedScale = UtilsGeneric::selectedResource.skeletonScale;
-        UtilsGeneric::selectedResource.skeletonScale = 0.3125f;
+        GameProfile::apply(eng::Director::getInstance()->getOpenGLView());
         m_animations.clear();  // the pack's skeletons, not the fixture's
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 // The skeletons the game loads, with the animations, hit areas and cue events it relies on.
 #include "PackCheck.h"
 
+#include "Classes/GameProfile.h"
 #include "Classes/SportLevelDesc.h"
 #include "engine/skeleton/Animation.h"
 #include "engine/skeleton/SkeletonAnimation.h"
@@ -15,7 +16,7 @@ namespace {
 
 using eng::skel::SkeletonData;
 
-constexpr float kSkeletonScale = 0.3125f;  // the scale the game loads skeletons at
+constexpr float kSkeletonScale = GameProfile::kSkeletonScale;  // the scale the game loads skeletons at
 constexpr float kVoiceCueMaxFloat = 0.01f;  // events with a float up to this are voice cues
 constexpr const char* kLoopEnd = "loop-end";
 

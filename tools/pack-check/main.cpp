@@ -2,6 +2,7 @@
 // prints one line per missing or broken name. Exit status 0 when the pack is complete, 1 otherwise.
 #include "PackCheck.h"
 
+#include "Classes/GameProfile.h"
 #include "engine/core/Director.h"
 #include "engine/render/window/SDLGLView.h"
 #include "engine/services/FileUtils.h"
@@ -22,15 +23,14 @@ int main(int argc, char** argv) {
     ::setenv("LP_NUM_THREADS", "2", 0);
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setResourceRoot(std::filesystem::absolute(pack).string());
-    // The game's search paths (the root itself comes first).
-    for (const char* path : {"res", "res/txtres", "res/sound", "res/music", "res/generic"}) files->addSearchPath(path);
-    eng::SDLGLView* view = eng::SDLGLView::createHeadless("pack-check", eng::Size(640.f, 1136.f));
+    eng::SDLGLView* view = eng::SDLGLView::createHeadless(
+        "pack-check", eng::Size(GameProfile::kDesignWidth, GameProfile::kDesignHeight));
     if (view == nullptr) {
         std::fprintf(stderr, "pack-check: no headless GL context\n");
         return 1;
     }
     eng::Director::getInstance()->setOpenGLView(view);
-    eng::Director::getInstance()->setContentScaleFactor(1.9406172f);
+    GameProfile::apply(view);  // the game's search paths, design area and scales
 
     tovo::packcheck::Report report;
     const auto cueLines = tovo::packcheck::checkSkeletons(report);

@@ -9,6 +9,7 @@
 // animation's first frame or played up to "@SECONDS" after the animation's name, e.g.
 // "sc-01-cat.csb:01-cat/cat-05-squats@0.6+ScIngameMenuNode.csb". The PNG is named after the shot's
 // first scene file and the frame height.
+#include "Classes/GameProfile.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
@@ -27,9 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kContentScale = 1.9406172f;  // the game's content scale factor (pictures at ~2x)
-constexpr float kSkeletonScale = 0.3125f;    // the game's skeleton scale
 
 struct Actor {
     std::string skeleton, animation;
@@ -127,7 +125,7 @@ bool render(const Shot& shot, const std::string& outPath) {
 
 int main(int argc, char** argv) {
     std::string pack, out = ".";
-    int width = 640, height = 1136;
+    int width = int(GameProfile::kDesignWidth), height = int(GameProfile::kDesignHeight);
     std::vector<Shot> shots;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -151,7 +149,6 @@ int main(int argc, char** argv) {
     ::setenv("LP_NUM_THREADS", "4", 0);
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->setResourceRoot(std::filesystem::absolute(pack).string());
-    for (const char* path : {"res", "res/txtres", "res/sound", "res/music", "res/generic"}) files->addSearchPath(path);
 
     eng::SDLGLView* view = eng::SDLGLView::createHeadless("scene-shot", eng::Size(float(width), float(height)));
     if (view == nullptr) {
@@ -159,12 +156,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     eng::Director* director = eng::Director::getInstance();
-    view->setDesignResolutionSize(640.f, 1136.f, eng::ResolutionPolicy::FIXED_WIDTH);
     director->setOpenGLView(view);
-    director->setContentScaleFactor(kContentScale);
+    GameProfile::apply(view);
     director->setClockMode(eng::ClockMode::Virtual);
     eng::GLFrameRenderer::install();
-    UtilsGeneric::selectedResource.skeletonScale = kSkeletonScale;
 
     int failed = 0;
     for (const Shot& shot : shots) {

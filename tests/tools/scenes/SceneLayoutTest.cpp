@@ -1,6 +1,7 @@
 // The generated scene files laid out by the real loader on a short, the design and a tall screen: every
 // button and text stays on screen and clear of the others (buttons out of the top and bottom 5 %), the lawn scenes keep their wall on the bottom
 // edge and the character on the lawn. Drawn once on the design screen to see that no pixel is left bare.
+#include "Classes/GameProfile.h"
 #include "Classes/LocaManager.h"
 #include "Classes/LocaTable.h"
 #include "engine/core/Director.h"
@@ -24,7 +25,6 @@ namespace {
 
 using namespace eng;
 
-constexpr float kContentScale = 1.9406172f;
 // Frames of 640 px width: the visible heights 960 (3:2), 1136 (the design) and 1387 (19.5:9).
 const std::vector<Size> kScreens = {{640.f, 960.f}, {640.f, 1136.f}, {640.f, 1387.f}};
 const char* const kWeekdays[] = {"sc-01-cat",  "sc-02-rabbit", "sc-03-fox",  "sc-04-koala",
@@ -42,7 +42,7 @@ protected:
         m_savedPaths = FileUtils::getInstance()->getSearchPaths();
         const std::string pack = std::filesystem::absolute(TOVO_PACK_DIR).string();
         for (const char* path : {"res", "res/txtres"}) FileUtils::getInstance()->addSearchPath(pack + "/" + path);
-        Director::getInstance()->setContentScaleFactor(kContentScale);
+        Director::getInstance()->setContentScaleFactor(GameProfile::kContentScaleFactor);
     }
     void TearDown() override {
         tovo::test::tearDownDirectorForGL();
@@ -52,7 +52,8 @@ protected:
     // Lays scenes out as on a frame of `frame` pixels (layout only: that view draws nothing).
     static Size useScreen(const Size& frame) {
         GLView* view = HeadlessGLView::create("pack-layout", frame);
-        view->setDesignResolutionSize(640.f, 1136.f, ResolutionPolicy::FIXED_WIDTH);
+        view->setDesignResolutionSize(GameProfile::kDesignWidth, GameProfile::kDesignHeight,
+                                      ResolutionPolicy::FIXED_WIDTH);
         Director::getInstance()->setOpenGLView(view);
         return Director::getInstance()->getVisibleSize();
     }

@@ -1,6 +1,7 @@
 // Loading the pack's skeletons straight from their files (no GL), as the game would at its load scale.
 #pragma once
 
+#include "Classes/GameProfile.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/Skeleton.h"
 #include "engine/skeleton/SkeletonJson.h"
@@ -21,6 +22,6 @@ struct LoadedSkeleton {
 };
 
 // res/spine/NAME.json and .atlas of the pack at `scale`.
-LoadedSkeleton loadPackSkeleton(const std::string& name, float scale = 0.3125f);
+LoadedSkeleton loadPackSkeleton(const std::string& name, float scale = GameProfile::kSkeletonScale);
 
 }  // namespace packtest

@@ -49,8 +49,9 @@ TEST_F(PackSkeletonDraw, EachAnimalStandsInItsOwnColours) {
         SCOPED_TRACE(a.skeleton);
         m_scene->removeAllChildren();
         m_scene->addChild(LayerColor::create(sky, 640.f, 1136.f));
-        auto* node = skel::SkeletonAnimation::createWithJsonFile(std::string("spine/") + a.skeleton + ".json",
-                                                                 std::string("spine/") + a.skeleton + ".atlas", 0.3125f);
+        auto* node = skel::SkeletonAnimation::createWithJsonFile(
+            std::string("spine/") + a.skeleton + ".json", std::string("spine/") + a.skeleton + ".atlas",
+            GameProfile::kSkeletonScale);
         ASSERT_TRUE(node->isLoaded());
         node->setPosition(320.f, 200.f);
         node->setAnimation(0, a.idle, true);
