@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 
 import packlib  # noqa: E402
 from export import character_figure, export_skeleton, load_motion  # noqa: E402
+from parts import Part  # noqa: E402
 from packlib import load_json  # noqa: E402
 from sources import PackError, check_name  # noqa: E402
 
@@ -32,6 +33,38 @@ def _follow(rig, overrides):
         merged.update(overrides.get(f["bone"], {}))
         out.append(merged)
     return out
+
+
+def scaled_rig(rig, look, path, where):
+    """The rig with the animal's overall size (its "scale", 1 by default) on the root bone: a tiger
+    stands taller than a cat on the same bones and motions."""
+    scale = look.get("scale", 1)
+    if not isinstance(scale, (int, float)) or isinstance(scale, bool) or not 0.7 <= scale <= 1.3:
+        raise PackError(path, f"{where}.scale: a number from 0.7 to 1.3")
+    desc = dict(rig)
+    desc["bones"] = [dict(rig["bones"][0], scale=[scale, scale])] + rig["bones"][1:]
+    return desc
+
+
+def fit_head_box(desc, animal_dir):
+    """The "head-box" slot's polygon fitted round the animal's head and ears (the parts on the head bone
+    and its children in the setup pose, head-bone space), for the scenes to keep props clear of."""
+    bones = {b["name"]: b for b in desc["bones"]}
+    xs, ys = [], []
+    for s in desc["slots"]:
+        bone = bones[s["bone"]]
+        if "part" not in s or (s["bone"] != "head" and bone.get("parent") != "head"):
+            continue
+        bx, by, bw, bh = Part(os.path.join(animal_dir, s["part"] + ".svg")).box
+        ox, oy = bone.get("at", [0, 0]) if s["bone"] != "head" else (0, 0)
+        m = -1 if s.get("mirror") else 1
+        xs += [ox + m * bx, ox + m * (bx + bw)]
+        ys += [oy - by, oy - by - bh]
+    if not xs:
+        return desc
+    box = [min(xs), min(ys), max(xs), min(ys), max(xs), max(ys), min(xs), max(ys)]
+    desc["slots"] = [dict(s, box=[round(v) for v in box]) if s["name"] == "head-box" else s for s in desc["slots"]]
+    return desc
 
 
 def _entry(spec, path, anim):
@@ -82,14 +115,14 @@ def build_character(staging, res, skel):
     if not isinstance(entries, dict) or not entries:
         raise PackError(prog_path, f"characters.{skel}: needs its animations")
     step = float(programme.get("step", 20))
+    animal_dir = os.path.join(res, "characters", check_name(look["animal"], chars_path, f"{skel}.animal"))
     anim_dir = os.path.join(res, "animations")
     animations = []
     for anim, spec in entries.items():
         spec = _entry(spec, prog_path, anim)
         src, src_path = load_motion(anim_dir, spec["motion"], prog_path)
         animations.append((anim, src, src_path, character_events(spec, step, prog_path, anim)))
-    animal_dir = os.path.join(res, "characters", check_name(look["animal"], chars_path, f"{skel}.animal"))
-    desc = dict(rig)
+    desc = fit_head_box(scaled_rig(rig, look, chars_path, skel), animal_dir)
     desc["size"] = [900, 1500]
     export_skeleton(staging, skel, desc, rig_path, [animal_dir], animations,
                     follow=_follow(rig, look.get("follow", {})))
@@ -99,15 +132,19 @@ def build_other(staging, res, name):
     path = os.path.join(res, "skeletons", name + ".json")
     desc = load_json(path)
     rig = load_json(os.path.join(res, "rig", "biped.json"))
+    chars_path = os.path.join(res, "characters", "characters.json")
+    looks = load_json(chars_path)
     figures = {}
     for s in desc.get("slots", []):
         part = s.get("part", "")
         if part.startswith("figure-") and part not in figures:
             check_name(part, path, f"slot '{s.get('name')}' part")
-            animal_dir = os.path.join(res, "characters", part[len("figure-"):])
+            animal = part[len("figure-"):]
+            animal_dir = os.path.join(res, "characters", animal)
             if not os.path.isdir(animal_dir):
                 raise PackError(path, f"slot '{s.get('name')}': no character folder {animal_dir}")
-            figures[part] = character_figure(rig, animal_dir)
+            look = next((v for k, v in sorted(looks.items()) if isinstance(v, dict) and v.get("animal") == animal), {})
+            figures[part] = character_figure(scaled_rig(rig, look, chars_path, part), animal_dir)
     animations = []
     for anim, src in desc.get("animations", {}).items():
         evs = src.get("events", [])
@@ -136,7 +173,7 @@ def plan(stage, res):
         name = check_name(os.path.basename(path)[:-5], path, "skeleton file name")
         figures = {s.get("part", "")[len("figure-"):] for s in load_json(path).get("slots", [])
                    if isinstance(s, dict) and str(s.get("part", "")).startswith("figure-")}
-        files = (code + shared + [path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))
+        files = (code + shared + [path, chars_path] + glob.glob(os.path.join(res, "skeletons", name, "*.svg"))
                  + [f for a in sorted(figures) for f in glob.glob(os.path.join(res, "characters", a, "*.svg"))])
         key = packlib.hash_inputs(files, [rsvg, netpbm, name])
         outs = [f"spine/{name}.{ext}" for ext in ("json", "atlas", "png")]

@@ -60,10 +60,11 @@ def _resolve_part(name, part_dirs, figures):
 def character_figure(rig, animal_dir):
     """The whole animal in the setup pose as one Part (for pictures such as the selector's)."""
     parts = {}
-    for s in rig["slots"]:
-        if "part" in s and s["part"] not in parts:
+    drawn = [s for s in rig["slots"] if "part" in s]  # not the boxes
+    for s in drawn:
+        if s["part"] not in parts:
             parts[s["part"]] = _resolve_part(s["part"], [animal_dir], {})
-    text, _ = figure_svg(rig["bones"], rig["slots"], parts)
+    text, _ = figure_svg(rig["bones"], drawn, parts)
     return part_from_text(text, animal_dir)
 
 
