@@ -1,4 +1,5 @@
-// The speaker's mixing: the audio thread pulls blocks of every running channel summed into 16 bits.
+// The speaker's mixing: the audio thread pulls blocks of every running channel summed, limited on the master
+// bus and converted to 16 bits.
 #include <algorithm>
 #include <mutex>
 
@@ -8,7 +9,8 @@
 namespace hss {
 namespace {
 
-// Clamps and rounds to the nearest 16-bit value (branch-free, so the loop vectorises).
+// Rounds to the nearest 16-bit value (branch-free, so the loop vectorises); the clamp is a guard only, the
+// limiter keeps the mix under full scale.
 inline int16_t toSample(float value) {
     const float scaled = std::clamp(value * 32767.0f, -32768.0f, 32767.0f);
     return static_cast<int16_t>(scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
@@ -57,6 +59,7 @@ void Speaker::mixBlock(int16_t* out, size_t frames) {
         if (got < frames && channel.m_state == Channel::State::Playing) channel.finish();
     }
     if (empty) std::fill_n(mix, frames, 0.0f);
+    m_limiter.process(mix, frames);
     for (size_t k = 0; k < frames; ++k) out[k] = toSample(mix[k]);
 }
 

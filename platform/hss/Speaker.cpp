@@ -53,6 +53,10 @@ bool Speaker::open(unsigned frequency, unsigned bits, bool stereo, unsigned flag
     std::unique_ptr<Output> output = createOutput(selectOutputSettings());
     m_frequency = frequency;
     m_suspended = false;
+    {
+        std::lock_guard lock(m_lock);
+        m_limiter = Limiter(frequency);
+    }
     if (!output->start(OutputFormat{frequency, 1}, *this)) {
         m_frequency = 0;
         return false;

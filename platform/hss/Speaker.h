@@ -10,6 +10,7 @@
 
 #include "hss/Channel.h"
 #include "hss/Flags.h"
+#include "hss/Limiter.h"
 #include "hss/Sound.h"
 #include "hss/backends/Output.h"
 
@@ -95,6 +96,7 @@ private:
     bool m_open = false;
     std::vector<float> m_mix;
     std::vector<float> m_scratch;
+    Limiter m_limiter{44100};  // the master bus, set up for the output's rate at open
 };
 
 }  // namespace hss
