@@ -26,4 +26,10 @@ Span soundingSpan(const Samples& samples, double threshold = 0.01);
 // The longest run of samples no louder than `threshold` inside [begin, end).
 size_t longestQuietRun(const Samples& samples, size_t begin, size_t end, double threshold = 0.01);
 
+// The energy above `splitHz` relative to the energy below it, in dB, from the averaged power spectrum of
+// `samples` (Hann windows of 4096 frames, half overlapping) at `rate`: how far a converter's images lie
+// under the signal. -300 when there is no energy above the split.
+double energyAboveRelativeDb(const std::vector<float>& samples, unsigned rate, double splitHz);
+double energyAboveRelativeDb(const Samples& samples, unsigned rate, double splitHz);
+
 }  // namespace tovo::test::tones
