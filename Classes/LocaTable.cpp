@@ -35,13 +35,16 @@ constexpr LocaRow kRows[] = {
     {"NOTIFY_FRI", "У тебя отличное настроение, пойдём прыгать.", "You have a good mood, let's go jump."},
     {"NOTIFY_SUT", "Зарядка ждёт тебя.", "Your morning workout is waiting for you."},
 
-    // Credits: the person in each role (see kLocaCredits).
-    {"KEY_NAME_PROJECT_MOTHER", "Мария Ветрова", "Maria Vetrova"},
-    {"KEY_NAME_ILLUSTRATIONS", "Анна Соколова", "Anna Sokolova"},
-    {"KEY_NAME_DEVELOPER", "Илья Громов", "Ilya Gromov"},
-    {"KEY_NAME_COMPOSER", "Павел Ручьёв", "Pavel Ruchyov"},
-    {"KEY_NAME_ANIMATOR", "Ольга Зимина", "Olga Zimina"},
-    {"KEY_NAME_FITNESS", "Дарья Лесная", "Darya Lesnaya"},
+    // Credits: who truly made each part: the project's own team, and the free works the pack is made
+    // with (each one's notice ships in the pack's res/licences/).
+    {"KEY_NAME_PROJECT_MOTHER", "команда tovosport", "the tovosport team"},
+    {"KEY_NAME_ILLUSTRATIONS", "команда tovosport · шрифт Andika · librsvg",
+     "the tovosport team · Andika font · librsvg"},
+    {"KEY_NAME_DEVELOPER", "команда tovosport", "the tovosport team"},
+    {"KEY_NAME_COMPOSER", "команда tovosport · FluidR3 GM · FluidSynth",
+     "the tovosport team · FluidR3 GM · FluidSynth"},
+    {"KEY_NAME_ANIMATOR", "команда tovosport", "the tovosport team"},
+    {"KEY_NAME_FITNESS", "команда tovosport · голоса: eSpeak NG", "the tovosport team · voices: eSpeak NG"},
 };
 
 }  // namespace

@@ -226,7 +226,7 @@ const Broken kBroken[] = {
     {"txtres/scenes/menu/igm-home.png", Road::Day, "sc-01-cat"},
     {"txtres/scenes/selector/sel-about.png", Road::Launch, ""},
     {"txtres/scenes/captcha/captcha-panel.png", Road::Gate, ""},
-    {"fonts/DejaVuSans-Bold.ttf", Road::About, ""},
+    {"fonts/Andika-Bold.ttf", Road::About, ""},
 };
 
 // Every resource missing, and every one cut short.

@@ -33,6 +33,10 @@ std::set<std::string> checkSkeletons(Report& report);
 // frame and font those files name, and the pictures and sheet frame of the house ads.
 void checkScenes(Report& report);
 
+// Every label of every scene file against the pixels drawn behind it, and the selector's day names
+// against their pills: 4.5:1 for small text, 3:1 for large bold text; every label in a font of the pack.
+void checkContrast(Report& report);
+
 // Every voice line in "ru" and "en" (the programmes' step and random lines, the selector's preload list,
 // `cueLines`), every effect and every theme tune, each an Ogg stream.
 void checkSounds(Report& report, const std::set<std::string>& cueLines);

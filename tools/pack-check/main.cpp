@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     tovo::packcheck::Report report;
     const auto cueLines = tovo::packcheck::checkSkeletons(report);
     tovo::packcheck::checkScenes(report);
+    tovo::packcheck::checkContrast(report);
     tovo::packcheck::checkSounds(report, cueLines);
     for (const std::string& problem : report.problems()) std::printf("pack-check: %s\n", problem.c_str());
     std::printf("pack-check: %d names checked in %s, %zu missing or broken\n", report.checkedCount(), pack.c_str(),

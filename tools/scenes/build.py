@@ -4,9 +4,9 @@
     tools/scenes/build.py --pack build/pack [--resources resources] [--workers N]
 
 Reads resources/ui/ (SVG drawings and pictures.json) and resources/scenes/ (layouts and days.json) and
-installs into PACK/res: the pictures (txtres/...), the sheets (txtres/scenes/*.plist + .png), the fonts
-and the scene files (NAME.csb). Every output is rebuilt only when its inputs, this generator or the tool
-versions changed; bad input stops the stage with one line and leaves the previous pack in place.
+installs into PACK/res: the pictures (txtres/...), the sheets (txtres/scenes/*.plist + .png), the fonts,
+the notices of the free works (licences/, from resources/licences/notices.json) and the scene files
+(NAME.csb). Every output is rebuilt only when its inputs, this generator or the tool versions changed; bad input stops the stage with one line and leaves the previous pack in place.
 """
 
 import glob
@@ -22,6 +22,7 @@ sys.path.insert(0, HERE)
 
 import packlib  # noqa: E402
 import csb  # noqa: E402
+import notices  # noqa: E402
 import pictures  # noqa: E402
 import sheets  # noqa: E402
 
@@ -45,6 +46,7 @@ def plan(stage, resources):
     layouts = csb.load_layouts(scenes_dir, days)
     resolver = csb.Resolver(table, fonts)
     converted = [(output, path, csb.convert(doc, path, resolver)) for output, path, doc in layouts]
+    shipped = notices.load_notices(os.path.join(resources, "licences", "notices.json"))
 
     by_sheet = {}
     for pic in table.values():
@@ -62,9 +64,13 @@ def plan(stage, resources):
                               (sheet, [(p.frame, p.svg, p.css) for p in frames])))
     for source, out in fonts:
         if not os.path.isfile(source):
-            packlib.fail(source, "font not installed (run scripts/setup: fonts-dejavu-core)")
+            packlib.fail(source, "font not installed (run scripts/setup)")
         stage.add(packlib.Job("font/" + out, packlib.hash_inputs(files=[source], texts=[out]), [out],
                               copy_file, (source, out)))
+    for n in shipped:
+        key = packlib.hash_inputs(files=[n.licence] + code, texts=[n.work, n.made, n.out])
+        stage.add(packlib.Job("notice/" + n.out, key, [n.out], notices.build_notice,
+                              (n.work, n.made, n.licence, n.out)))
     for output, path, (doc, _) in converted:
         text = json.dumps(doc, ensure_ascii=False, indent=1) + "\n"
         key = packlib.hash_inputs(files=code, texts=[text])

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The pack check over a copy of the generated pack with one fault of each kind the game would meet:
 a voice line missing in one language, an animation missing, a scene node missing, Pause shown at first,
-a grass picture missing, a broken sound file. Each must be named in a line of its own and fail the run
+a grass picture missing, a broken sound file, a text that does not stand out from its button, a text
+in a font outside the pack. Each must be named in a line of its own and fail the run
 (the untouched pack is the test pack_check)."""
 
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -99,6 +101,26 @@ class PackCheckTest(unittest.TestCase):
         for text in expected:
             self.assertEqual(sum(text in l for l in lines), 1, f"{text!r} not named once in:\n" + "\n".join(lines))
         self.assertRegex(lines[-1], r"\d+ names checked in .*, \d+ missing or broken")
+
+    def test_weak_contrast_and_a_font_outside_the_pack_are_named(self):
+        def rate_label_in_button_yellow(doc):
+            find_node(doc["root"], "rate-label")["textColor"] = [255, 204, 77]
+
+        def equation_in_default_font(doc):
+            del find_node(doc["root"], "eqautionLabel")["font"]
+
+        edit_json(os.path.join(self.res, "sc-about.csb"), rate_label_in_button_yellow)
+        edit_json(os.path.join(self.res, "CaptchaPopup.csb"), equation_in_default_font)
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        expected = [
+            r"sc-about.csb: 'rate-label' text contrast 1\.\d\d:1, needs 4\.50:1",
+            r"CaptchaPopup.csb: 'eqautionLabel' is not set in a font of the pack",
+        ]
+        for pattern in expected:
+            self.assertEqual(sum(bool(re.search(pattern, l)) for l in lines), 1,
+                             f"{pattern!r} not named once in:\n" + "\n".join(lines))
+        self.assertEqual(len(lines), 3, "\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The scenes generator over a copy of resources/ui and resources/scenes, into a pack of its own:
+"""The scenes generator over a copy of resources/ui, resources/scenes and resources/licences, into a pack of its own:
 an unchanged state rebuilds nothing, one changed drawing rebuilds only its picture, and each kind of
 bad input stops the stage with one line naming the file while the previous pack stays as it was."""
 
@@ -32,7 +32,7 @@ class ScenesGeneratorTest(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="pack-scenes-test-")
         cls.resources = os.path.join(cls.tmp, "resources")
-        for part in ("ui", "scenes"):
+        for part in ("ui", "scenes", "licences"):
             shutil.copytree(os.path.join(SOURCE, "resources", part), os.path.join(cls.resources, part))
         cls.pack = os.path.join(cls.tmp, "pack")
         result = cls.run_generator()
@@ -127,6 +127,8 @@ class ScenesGeneratorTest(unittest.TestCase):
             ("a drawing that does not parse", "ui/menu/home.svg", lambda t: t.replace("</svg>", ""), "home.svg", None),
             ("a picture table entry without its drawing", "ui/pictures.json",
              lambda t: t.replace('"menu/home.svg"', '"menu/house.svg"'), "pictures.json", None),
+            ("a notice whose licence file is not installed", "licences/notices.json",
+             lambda t: t.replace("fonts-sil-andika/copyright", "fonts-sil-andika/no-such-file"), "notices.json", None),
             ("a missing tool", "ui/menu/play.svg", lambda t: t + "\n", "rsvg-convert", no_tools),
         ]
         for what, rel, change, named, env in cases:
