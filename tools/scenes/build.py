@@ -6,7 +6,8 @@
 Reads resources/ui/ (SVG drawings and pictures.json) and resources/scenes/ (layouts and days.json) and
 installs into PACK/res: the pictures (txtres/...), the sheets (txtres/scenes/*.plist + .png), the fonts,
 the notices of the free works (licences/, from resources/licences/notices.json) and the scene files
-(NAME.csb). Every output is rebuilt only when its inputs, this generator or the tool versions changed; bad input stops the stage with one line and leaves the previous pack in place.
+(NAME.csb). Every output is rebuilt only when its inputs, this generator or the tool versions changed;
+bad input stops the stage with one line and leaves the previous pack in place.
 """
 
 import glob

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""The scenes generator over a copy of resources/ui, resources/scenes and resources/licences, into a pack of its own:
-an unchanged state rebuilds nothing, one changed drawing rebuilds only its picture, and each kind of
-bad input stops the stage with one line naming the file while the previous pack stays as it was."""
+"""The scenes generator over a copy of resources/ui, resources/scenes and resources/licences, into a pack
+of its own: an unchanged state rebuilds nothing, one changed drawing rebuilds only its picture, and each
+kind of bad input stops the stage with one line naming the file while the previous pack stays as it was."""
 
 import argparse
 import hashlib
