@@ -4,6 +4,7 @@
 #include "engine/core/ActionEase.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
+#include "helpers/LevelManager/LevelManager.h"
 
 namespace {
 
@@ -57,4 +58,20 @@ void BaseLevel::shakeActor(ActorDesc* actor) {
         eng::EaseIn::create(eng::ScaleTo::create(kShakeHalf, kShakeScale), kShakeEaseRate),
         eng::EaseOut::create(eng::ScaleTo::create(kShakeHalf, 1.f), kShakeEaseRate));
     node->runAction(eng::Repeat::create(swell, kShakeCount));
+}
+
+eng::Node* BaseLevel::changeLevelOnce(const std::string& name) {
+    return beginLeaving() ? finishLeaving(name) : nullptr;
+}
+
+bool BaseLevel::beginLeaving() {
+    if (m_leaving) return false;
+    m_leaving = true;
+    return true;
+}
+
+eng::Node* BaseLevel::finishLeaving(const std::string& name) {
+    eng::Node* next = LevelMgr::getInstance()->changeLevel(name);
+    if (next == nullptr) m_leaving = false;
+    return next;
 }

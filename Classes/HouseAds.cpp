@@ -3,6 +3,8 @@
 
 #include "Classes/AdsLinks.h"  // the two links, generated from build settings
 
+#include <memory>
+
 #include "engine/base/Log.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/Director.h"
@@ -14,7 +16,6 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
-#include "helpers/LevelManager/LevelManager.h"
 #include "helpers/svh-utils/NodeUtils.h"
 #include "helpers/svh-utils/SettingsManager.h"
 #include "helpers/svh-utils/TimeHelper.h"
@@ -41,10 +42,6 @@ void fillAdsMap() {
     g_adsMap["sc-05-panda"] = coursePage;
     g_adsMap["sc-06-dog"] = sitePage;
     g_adsMap["sc-07-tiger"] = coursePage;
-}
-
-void changeLevelUnlessEmpty(const std::string& target) {
-    if (!target.empty()) LevelMgr::getInstance()->changeLevel(target);
 }
 
 }  // namespace
@@ -83,7 +80,7 @@ void spriteTouchListener(eng::Sprite* picture, std::function<void(eng::Sprite*, 
 }
 
 bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecord& record,
-                 const std::string& target) {
+                 AdsHandOver handOver) {
     if (!ENG_CHECK(scene != nullptr)) return false;
     eng::Sprite* picture = eng::Sprite::create(record.image);
     if (!picture || !picture->getTexture()) {
@@ -106,10 +103,13 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
     const float pictureHeight = picture->getContentSize().height;
     if (pictureHeight > visibleSize.height) picture->setScale(visibleSize.height / pictureHeight);
 
+    auto exit = std::make_shared<const AdsHandOver>(std::move(handOver));
+    auto claimed = [exit] { return !exit->claim || exit->claim(); };
     const std::string link = record.link;
-    spriteTouchListener(picture, [back, link, target](eng::Sprite*, eng::Touch*) {
+    spriteTouchListener(picture, [back, link, exit, claimed](eng::Sprite*, eng::Touch*) {
+        if (!claimed()) return;
         eng::Device::openURL(link);
-        changeLevelUnlessEmpty(target);
+        if (exit->go) exit->go();
         back->removeFromParentAndCleanup(true);
     });
 
@@ -119,8 +119,11 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
     close->setName("ads-close-btn");
     back->addChild(close);
     NodeUtils::setPosRelative(close, 90.f, 90.f);
-    close->addClickEventListener([back, target](eng::Ref*) {
-        NodeUtils::hideWithScale(back, eng::CallFunc::create([target] { changeLevelUnlessEmpty(target); }),
+    close->addClickEventListener([back, exit, claimed](eng::Ref*) {
+        if (!claimed()) return;
+        NodeUtils::hideWithScale(back, eng::CallFunc::create([exit] {
+                                     if (exit->go) exit->go();
+                                 }),
                                  kHideSeconds, true);
     });
     return true;

@@ -40,9 +40,17 @@ bool takeAdsDayStamp(const TAdsRecord& record);
 // pixel test), and then calls `callback` (if set) with the picture and the touch.
 void spriteTouchListener(eng::Sprite* picture, std::function<void(eng::Sprite*, eng::Touch*)> callback);
 
+// How a dismissed ad hands over to the scene under it. `claim` is asked first (empty: granted); when it
+// answers false (the scene is leaving already) the dismissal does nothing. `go` is the level change that
+// follows (empty: the ad only goes away).
+struct AdsHandOver {
+    std::function<bool()> claim;
+    std::function<void()> go;
+};
+
 // Covers `scene` with the record's picture on opaque black (local z 1000000001), centred and shrunk to
-// the screen height when taller. A tap on the picture opens the link, changes to `target` (unless empty)
-// and removes the ad; the close button hides it in 0.3 s and then changes to `target`. A picture that
-// does not load shows nothing and answers false (one log line), so the caller changes level itself.
+// the screen height when taller. A tap on the picture opens the link, calls `handOver.go` and
+// removes the ad; the close button hides it in 0.3 s and then calls `handOver.go`. A picture that does
+// not load shows nothing and answers false (one log line), so the caller changes level itself.
 bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecord& record,
-                 const std::string& target);
+                 AdsHandOver handOver);

@@ -12,7 +12,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
-#include "helpers/LevelManager/LevelManager.h"
 #include "helpers/sound/SoundFX_HSS.h"
 
 namespace {
@@ -128,11 +127,13 @@ bool ScAbout::init() {
 }
 
 void ScAbout::onMenuBtn(eng::Ref* sender) {
+    // The close button and the back key in one frame: the first of them leaves, the other does nothing.
+    if (m_leaving) return;
     if (sender != nullptr) {
         getSoundManager()->playFX(kClickSound, false, false);
         disableSender(sender);
     }
-    LevelMgr::getInstance()->changeLevel(kSelectorLevel);
+    changeLevelOnce(kSelectorLevel);
 }
 
 void ScAbout::onRateBtn(eng::Ref* sender) {

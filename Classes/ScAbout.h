@@ -21,7 +21,7 @@ public:
     bool init() override;
 
     // Click handler of "close-btn" (sender null from the back key): back to the day selector; a button
-    // sender clicks and is disabled first.
+    // sender clicks and is disabled first. Nothing once the scene is leaving.
     void onMenuBtn(eng::Ref* sender);
     // Click handler of "rate-btn": disabled for the rest of the visit, clicks, opens the store page.
     void onRateBtn(eng::Ref* sender);

@@ -5,7 +5,6 @@
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "helpers/LevelManager/LevelManager.h"
 #include "helpers/sound/SoundFX_HSS.h"
 #include "helpers/svh-utils/UtilsGeneric.h"
 
@@ -38,10 +37,10 @@ bool ScIntro::init() {
     // Whatever fails below, the root node still hands over to the selector: a broken resource must not
     // leave the child on a blank screen.
     eng::Node* root = m_sceneRoot ? m_sceneRoot : this;
-    auto handOver = [root] {
-        root->runAction(eng::Sequence::create(
-            eng::DelayTime::create(kHandOverDelay),
-            eng::CallFunc::create([] { LevelMgr::getInstance()->changeLevel(kNextLevel); })));
+    auto handOver = [this, root] {
+        root->runAction(
+            eng::Sequence::create(eng::DelayTime::create(kHandOverDelay),
+                                  eng::CallFunc::create([this] { changeLevelOnce(kNextLevel); })));
     };
 
     eng::Node* spineNode = m_sceneRoot ? m_sceneRoot->getChildByName(kSpineNodeName) : nullptr;

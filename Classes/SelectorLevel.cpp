@@ -8,7 +8,6 @@
 #include "engine/core/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/ui/Button.h"
-#include "helpers/LevelManager/LevelManager.h"
 #include "helpers/sound/SoundFX_HSS.h"
 
 namespace {
@@ -139,9 +138,8 @@ bool SelectorLevel::onDayTap(ActorDesc* /*actor*/, const char* hitArea) {
         return false;
     }
     getSoundManager()->playFX(kClickSound, false, false);
-    m_leaving = true;
     // A day whose level could not be built leaves the selector as it was, still answering taps.
-    if (LevelMgr::getInstance()->changeLevel(day->second) == nullptr) m_leaving = false;
+    changeLevelOnce(day->second);
     return false;
 }
 
@@ -169,8 +167,10 @@ void SelectorLevel::onPackagedTapped(eng::Ref* /*sender*/) {
 }
 
 void SelectorLevel::onRightAnswer() {
+    // A day tapped in the same frame has already taken the child on.
+    if (m_leaving) return;
     getSoundManager()->playFX(kClickSound, false, false);
-    LevelMgr::getInstance()->changeLevel(kAboutLevel);
+    changeLevelOnce(kAboutLevel);
 }
 
 void SelectorLevel::onWrongAnswer() {}

@@ -41,7 +41,7 @@ public:
     // Click handler of "sc-001-about": opens the parental gate at the centre of the screen.
     void onPackagedTapped(eng::Ref* sender);
 
-    // The gate was answered right: click and change to "sc-about".
+    // The gate was answered right: click and change to "sc-about", unless a day was tapped first.
     void onRightAnswer() override;
     // The gate was answered wrong: nothing; the gate has closed itself.
     void onWrongAnswer() override;
@@ -54,7 +54,6 @@ public:
 
     ActorDesc* m_screenActor = nullptr;              // held by the actor layer, not owned here
     std::map<std::string, std::string> m_dayLevels;  // hit-area name -> level name
-    bool m_leaving = false;                          // a level change has been requested
     eng::ui::Button* m_soundOnButton = nullptr;      // "sc-001-sound-on", shown while sound is off
     eng::ui::Button* m_soundOffButton = nullptr;     // "sc-001-sound-off", shown while sound is on
 

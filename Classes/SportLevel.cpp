@@ -13,7 +13,6 @@
 #include "engine/services/Device.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "helpers/ActorLayer/ActorDesc.h"
-#include "helpers/LevelManager/LevelManager.h"
 #include "helpers/sound/SoundFX_HSS.h"
 
 SportLevel* g_level = nullptr;
@@ -108,19 +107,23 @@ void SportLevel::onEnterTransitionDidFinish() {
 
 void SportLevel::onExitTransitionDidStart() {
     getSoundManager()->stopMusic();
-    // Skips the actor layer's exit step: the character keeps moving and the step timer keeps running
-    // during the cross-fade.
+    // Skips the actor layer's exit step: the character keeps moving during the cross-fade (the programme
+    // stopped when the leave was asked for).
     eng::Layer::onExitTransitionDidStart();
 }
 
 void SportLevel::update(float dt) {
     BaseLevel::update(dt);
-    if (!m_paused && m_menu) m_menu->setCountDown(static_cast<int>(getSecondsLeft()));
+    // Only a running step counts down: once the programme has ended, or the scene is leaving, the
+    // countdown keeps the value it showed last.
+    if (!m_paused && m_menu && m_stepTimer) m_menu->setCountDown(static_cast<int>(getSecondsLeft()));
 }
 
 // ---- Play, pause and the steps ----------------------------------------------------------------------
 
 void SportLevel::startSportActions() {
+    // Play tapped together with Home: the scene is on its way out and starts nothing.
+    if (m_leaving) return;
     // The first Play starts the programme, whatever came before it (a menu file that shows Pause first);
     // a Play while it runs must not start a second step timer.
     if (m_stepIndex < 0 && !m_stepTimer) {
@@ -190,7 +193,7 @@ float SportLevel::getSecondsLeft() {
 
 void SportLevel::playFXbyCondition(const char* name) {
     if (!ENG_CHECK(name != nullptr)) return;
-    if (getSecondsLeft() <= kVoiceSecondsLeft) return;
+    if (m_leaving || getSecondsLeft() <= kVoiceSecondsLeft) return;
     const std::string path = LocaManager::getInstance()->fixVoiceoverPath(name);
     getSoundManager()->playFX(path.c_str(), false, false);
 }
@@ -229,10 +232,28 @@ void SportLevel::onBack() {
 }
 
 void SportLevel::showFullScreenAds(bool atStart, const char* nextLevel) {
+    // A second back key, the last step's end or Home after the leave: the scene is going already.
+    if (m_leaving) return;
     const std::string target = nextLevel ? nextLevel : "";
     const TAdsRecord* record = getAdsRecord(m_levelName);
     if (record && record->atStart == atStart && takeAdsDayStamp(*record) &&
-        showHouseAd(this, m_visibleSize, *record, target))
+        showHouseAd(this, m_visibleSize, *record, adsHandOver(target)))
         return;
-    if (!atStart && !target.empty()) LevelMgr::getInstance()->changeLevel(target);
+    if (!atStart && !target.empty() && beginLeavingProgramme()) finishLeaving(target);
+}
+
+bool SportLevel::beginLeavingProgramme() {
+    if (!beginLeaving()) return false;
+    if (m_stepTimer) {
+        stopAction(m_stepTimer);
+        m_stepTimer->release();
+        m_stepTimer = nullptr;
+    }
+    return true;
+}
+
+AdsHandOver SportLevel::adsHandOver(const std::string& target) {
+    // A start ad only goes away, and not once the scene is leaving; dismissing an end ad is the leave.
+    if (target.empty()) return {[this] { return !m_leaving; }, nullptr};
+    return {[this] { return beginLeavingProgramme(); }, [this, target] { finishLeaving(target); }};
 }

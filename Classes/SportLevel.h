@@ -17,6 +17,7 @@ struct SkeletonEvent;
 
 class ActorDesc;
 class InGameMenu;
+struct AdsHandOver;
 
 class SportLevel : public BaseLevel {
 public:
@@ -50,7 +51,7 @@ public:
     // The character's skeleton events: "loop-end" counting, voice cues and random-line cues.
     void spAnimationEventListener(int trackIndex, const eng::skel::SkeletonEvent& event);
     // Shows the ad due at this moment (at the start, or on leaving towards `nextLevel`), or else changes
-    // to `nextLevel` (when leaving).
+    // to `nextLevel` (when leaving). Nothing once the scene is leaving.
     void showFullScreenAds(bool atStart, const char* nextLevel);
 
     ActorDesc* m_actor = nullptr;
@@ -64,6 +65,13 @@ public:
     int m_lastRandomLine = -1;
     bool m_paused = false;
     InGameMenu* m_menu = nullptr;
+
+private:
+    // Marks the scene as leaving and stops the programme where it stands: no step starts, no voice line
+    // speaks and the countdown keeps its value. False when it was leaving already.
+    bool beginLeavingProgramme();
+    // What the house ad's dismissal does: for an end ad, the leave towards `target`.
+    AdsHandOver adsHandOver(const std::string& target);
 };
 
 // The exercise scene constructed last (null once it is destroyed); the menu's Play and Pause act on it.

@@ -10,7 +10,6 @@
 #include "Classes/LocaManager.h"
 #include "Classes/SportLevel.h"
 #include "Classes/SportLevelDesc.h"
-#include "tests/Classes/support/SportFixture.h"
 #include "engine/core/ActionInterval.h"
 #include "engine/core/Director.h"
 #include "engine/services/Device.h"
@@ -19,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "helpers/ActorLayer/ActorDesc.h"
 #include "helpers/LevelManager/LevelManager.h"
+#include "tests/Classes/support/SportFixture.h"
 
 namespace sport::test {
 namespace {
@@ -282,12 +282,17 @@ TEST_F(SportLevelTest, RandomLinesNeverRepeatTheLineDrawnLast) {
 
 // ---- Leaving ------------------------------------------------------------------------------------
 
-TEST_F(SportLevelTest, BackInStepFiveLeavesAtOnceAndTheSceneGoesOnDuringTheCrossFade) {
+TEST_F(SportLevelTest, BackInStepFiveLeavesAtOnceAndNoStepStartsDuringTheCrossFade) {
     openAndPlay("sc-01-cat");
     SportLevel* level = g_level;
     ASSERT_TRUE(runUntil([&] { return level->m_stepIndex == 5; }, 120));
-    runSeconds(2.0);
+    // A fifth of a second before the step ends: its timer must not run on into step six over the fade.
+    const auto* timer = dynamic_cast<eng::ActionInterval*>(level->m_stepTimer);
+    ASSERT_NE(timer, nullptr);
+    runSeconds(timer->getDuration() - timer->getElapsed() - 0.2);
     const int musicHandle = static_cast<int>(fieldNumber(traced("sound.play")[0].line, "handle"));
+    const std::string countdown = countText();
+    const size_t lines = voiceLines().size();
 
     pressBack();
     ASSERT_EQ(departures().size(), 1u);
@@ -297,16 +302,18 @@ TEST_F(SportLevelTest, BackInStepFiveLeavesAtOnceAndTheSceneGoesOnDuringTheCross
     runFrames(1);  // the cross-fade starts: the music stops
     ASSERT_EQ(traced("sound.stop").size(), 1u);
     EXPECT_EQ(static_cast<int>(fieldNumber(traced("sound.stop")[0].line, "handle")), musicHandle);
-    const auto* timer = dynamic_cast<eng::ActionInterval*>(level->m_stepTimer);
-    ASSERT_NE(timer, nullptr);
-    const double elapsed = timer->getElapsed();
+    EXPECT_EQ(level->m_stepTimer, nullptr);
     const float animationTime = level->m_actor->m_skeleton->getCurrent(0)->getAnimationTime();
-    runSeconds(0.3);
-    EXPECT_NEAR(timer->getElapsed() - elapsed, 0.3, kTolerance);
-    EXPECT_NE(level->m_actor->m_skeleton->getCurrent(0)->getAnimationTime(), animationTime);
+    runSeconds(0.4);
+    EXPECT_EQ(level->m_stepIndex, 5);
+    EXPECT_EQ(voiceLines().size(), lines);
+    EXPECT_EQ(countText(), countdown) << "the countdown stands still";
+    EXPECT_NE(level->m_actor->m_skeleton->getCurrent(0)->getAnimationTime(), animationTime)
+        << "the character still moves";
 
     runSeconds(0.5);  // the fade is over: the level is gone and with it g_level
     EXPECT_EQ(g_level, nullptr);
+    EXPECT_EQ(departures().size(), 1u);
 }
 
 TEST_F(SportLevelTest, HomeTappedTwiceLeavesOnce) {

@@ -3,6 +3,7 @@
 // leaves, and the app sent to the background in the middle of a step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <fstream>
@@ -286,6 +287,95 @@ TEST_F(Flow, BackgroundInTheMiddleOfAStepHoldsTheStepWhereItStood) {
         << "the step goes on from where it stood";
     EXPECT_TRUE(run.trace.times("sound.play", "name", effectFile("ru/" + plan.steps[2].voice)).size() == 1u);
 }
+
+// Leaving twice: two triggers of a leave in one frame, or a leave just before the level's own timer or
+// animation would leave too. Each row leaves once, starts no step after the leave and builds the
+// selector (with its jingle) at most once.
+struct LeaveCase {
+    const char* name;
+    const char* level;   // --start
+    bool endAdDue;       // the end ad has not been shown today
+    std::string before;  // the session up to the triggers
+    double at;           // when the first trigger comes
+    std::string triggers;
+    const char* leadsTo;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::string at(double t, const std::string& command) {
+    return "at " + std::to_string(t) + " " + command + "\n";
+}
+
+const ProgrammePlan& catPlan() {
+    static const ProgrammePlan plan = programmes().at("sc-01-cat");
+    return plan;
+}
+
+class LeavingTwice : public Flow, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingTwice, OneChangeNoStepAfterTheLeaveAndOneJingle) {
+    const LeaveCase& c = GetParam();
+    GameRun game;
+    const int today = todayStampUtc();
+    seedSettings(game.dataFile("UserDefault.json"),
+                 {{"firstAdsDate", today}, {"endAdsDate", c.endAdDue ? today % 7 + 1 : today}});
+    const RunResult run = runClean(
+        game,
+        {c.before + c.triggers + at(c.at + 2, "quit"), {"--lang", "ru", "--start", c.level}, "TZ=UTC", 0});
+    const Trace& trace = run.trace;
+    EXPECT_TRUE(trace.all("input.miss").empty()) << "every trigger found its target";
+
+    std::vector<std::string> changes;
+    for (const TraceEvent& e : trace.all("level.change"))
+        if (e.t >= c.at) changes.push_back(e.get("name"));
+    EXPECT_EQ(changes, std::vector<std::string>{c.leadsTo});
+    const size_t jingles = std::string(c.leadsTo) == "sc-00-selector" ? 1 : 0;
+    size_t jinglesAfter = 0;
+    for (double t : trace.times("sound.play", "name", effectFile("startgame"))) jinglesAfter += t >= c.at;
+    EXPECT_EQ(jinglesAfter, jingles);
+
+    // No voice line from the frame after the triggers on, and no step's opening line even in theirs.
+    std::vector<std::string> stepLines;
+    for (const auto& [level, plan] : programmes())
+        for (const StepPlan& step : plan.steps) stepLines.push_back(effectFile("ru/" + step.voice));
+    for (const TraceEvent& e : trace.all("sound.play")) {
+        const std::string name = e.get("name");
+        if (e.t > c.at + 1e-6 && name.rfind("res/sounds/ru/", 0) == 0)
+            ADD_FAILURE() << name << " speaks at " << e.t << " after the leave";
+        else if (e.t >= c.at && std::find(stepLines.begin(), stepLines.end(), name) != stepLines.end())
+            ADD_FAILURE() << "a step starts at " << e.t << ": " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Triggers, LeavingTwice,
+    ::testing::Values(
+        // The step timer runs out 0.2 s after Home, during the cross-fade, into an exercise with a line.
+        LeaveCase{"HomeThenTheStepTimer", "sc-01-cat", false, at(1, "tap-node sc-igm-play-btn"),
+                  1 + catPlan().steps[2].start - 0.2,
+                  at(1 + catPlan().steps[2].start - 0.2, "tap-node sc-igm-home-btn"), "sc-00-selector"},
+        // The last step's timer would leave a second time.
+        LeaveCase{"BackThenTheLastStepsEnd", "sc-01-cat", false, at(1, "tap-node sc-igm-play-btn"),
+                  1 + catPlan().length - 0.2, at(1 + catPlan().length - 0.2, "key back"), "sc-00-selector"},
+        LeaveCase{"HomeAndPlayInOneFrame", "sc-01-cat", false, "", 2,
+                  at(2, "tap-node sc-igm-home-btn") + at(2, "tap-node sc-igm-play-btn"), "sc-00-selector"},
+        LeaveCase{"TwoBackKeysOnAWeekday", "sc-03-fox", false, at(1, "tap-node sc-igm-play-btn"), 5,
+                  at(5, "key back") + at(5, "key back"), "sc-00-selector"},
+        // The end ad's close button leaves after its 0.3 s hide; the back key comes during it.
+        LeaveCase{"EndAdCloseThenBack", "sc-02-rabbit", true,
+                  at(1, "tap-node sc-igm-play-btn") + at(3, "key back"), 5,
+                  at(5, "tap-node ads-close-btn") + at(5.1, "key back"), "sc-00-selector"},
+        LeaveCase{"EndAdPictureAndBackInOneFrame", "sc-04-koala", true,
+                  at(1, "tap-node sc-igm-play-btn") + at(3, "key back"), 5,
+                  at(5, "tap-node ads-picture") + at(5, "key back"), "sc-00-selector"},
+        LeaveCase{"AboutCloseAndBackInOneFrame", "sc-about", false, "", 2,
+                  at(2, "tap-node close-btn") + at(2, "key back"), "sc-00-selector"},
+        LeaveCase{"RightAnswerAndDayTapInOneFrame", "sc-00-selector", false, at(1, "tap-node sc-001-about"),
+                  2, at(2, "tap-node answer-btn-* tag 1") + at(2, "tap-area select-bb-3"), "sc-about"}),
+    [](const ::testing::TestParamInfo<LeaveCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace tovo::scenario
