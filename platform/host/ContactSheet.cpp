@@ -15,6 +15,9 @@ namespace eng::host {
 namespace {
 
 constexpr int kThumbWidth = 240;
+// Tall frames are fitted to this height instead (a 64 x 8192 frame would otherwise give thumbnails
+// 30,720 pixels high): every thumbnail fits 240 x 480, a 9:18 portrait frame exactly.
+constexpr int kMaxThumbHeight = 480;
 constexpr int kColumns = 4;
 constexpr int kGap = 12;
 constexpr int kCaptionSize = 17;
@@ -22,12 +25,14 @@ constexpr int kCaptionHeight = 48;
 constexpr uint8_t kPaper[4] = {238, 240, 244, 255};
 constexpr uint8_t kInk[3] = {40, 44, 52};
 
-// Averages the source pixels under each target pixel.
-Image scaleDown(const Image& source, int width) {
+// Scales to kThumbWidth wide, or less where the height would pass kMaxThumbHeight, averaging the source
+// pixels under each target pixel.
+Image thumbnail(const Image& source) {
+    const double scale = std::min(static_cast<double>(kThumbWidth) / source.width,
+                                  static_cast<double>(kMaxThumbHeight) / source.height);
     Image out;
-    out.width = width;
-    out.height =
-        std::max(1, static_cast<int>(std::lround(static_cast<double>(source.height) * width / source.width)));
+    out.width = std::clamp(static_cast<int>(std::lround(source.width * scale)), 1, kThumbWidth);
+    out.height = std::clamp(static_cast<int>(std::lround(source.height * scale)), 1, kMaxThumbHeight);
     out.pixels.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
     for (int y = 0; y < out.height; ++y) {
         const int y0 = y * source.height / out.height;
@@ -96,8 +101,8 @@ bool writeContactSheet(const std::vector<RunReport::Stop>& stops, const std::str
         if (!picture) continue;
         char time[32];
         std::snprintf(time, sizeof time, "%.1f s", stop.t);
-        cells.push_back(
-            {scaleDown(*picture, kThumbWidth), time, stop.level.empty() ? "(no level)" : stop.level});
+        // Only the thumbnail is kept: one full-size picture at a time.
+        cells.push_back({thumbnail(*picture), time, stop.level.empty() ? "(no level)" : stop.level});
     }
     if (cells.empty()) {
         engineLog("contact sheet: no screenshot to show");
@@ -119,7 +124,7 @@ bool writeContactSheet(const std::vector<RunReport::Stop>& stops, const std::str
     for (size_t i = 0; i < cells.size(); ++i) {
         const int left = kGap + static_cast<int>(i % columns) * cellWidth;
         const int top = kGap + static_cast<int>(i / columns) * cellHeight;
-        blit(sheet, cells[i].thumb, left, top);
+        blit(sheet, cells[i].thumb, left + (kThumbWidth - cells[i].thumb.width) / 2, top);
         if (face) {
             const int centre = left + kThumbWidth / 2, below = top + cells[i].thumb.height;
             drawText(sheet, *face, cells[i].time, centre, below + kCaptionSize + 2);

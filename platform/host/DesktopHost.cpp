@@ -73,10 +73,12 @@ void setDeviceLanguage(const std::string& language) {
 
 void printHeadlessReport(const std::string& outDir, const std::string& traceFile, double seconds,
                          uint64_t frames) {
-    const RunReport report = readRunReport(traceFile);
+    const RunReport report = readRunReport(traceFile, trace::fileBytes());
     std::printf("tovosport: headless session of %.1f s in virtual time, %llu frames, %zu screenshots in %s\n",
                 seconds, static_cast<unsigned long long>(frames), report.stops.size(), outDir.c_str());
     std::printf("  trace %s\n", traceFile.c_str());
+    if (!report.unreadable.empty())
+        std::printf("  (no summary: the trace cannot be read back: %s)\n", report.unreadable.c_str());
     const std::filesystem::path audioFile = std::filesystem::path(outDir) / "audio.wav";
     std::error_code ec;
     if (std::filesystem::exists(audioFile, ec)) std::printf("  audio %s\n", audioFile.string().c_str());
@@ -102,6 +104,18 @@ struct NoRun {
     int status = 2;
 };
 
+// Why a path on the command line cannot serve (empty when all can): a folder named as the settings file
+// (the store would move it aside and write a file in its place), or a resource root that is not a
+// folder (the game would run to a black screen).
+std::string unusablePath(const HostOptions& options) {
+    std::error_code ec;
+    if (!options.settingsFile.empty() && std::filesystem::is_directory(options.settingsFile, ec))
+        return "--settings " + options.settingsFile + " is a folder, not a file";
+    if (!options.resourceRoot.empty() && !std::filesystem::is_directory(options.resourceRoot, ec))
+        return "--resources " + options.resourceRoot + " is not a folder";
+    return {};
+}
+
 // Reads the command line: a headless run without a script plays the tour from a first run, and a
 // scripted or headless run is in virtual time, so its times and screenshots are exact.
 std::variant<RunPlan, NoRun> planRun(int argc, char** argv, const HostedApp& hosted) {
@@ -116,6 +130,10 @@ std::variant<RunPlan, NoRun> planRun(int argc, char** argv, const HostedApp& hos
     if (options.showHelp) {
         std::fputs(hostUsage(argv[0]).c_str(), stdout);
         return NoRun{0};
+    }
+    if (const std::string problem = unusablePath(options); !problem.empty()) {
+        std::fprintf(stderr, "tovosport: %s\n", problem.c_str());
+        return NoRun{2};
     }
     if (!options.startLevel.empty() && !hosted.start) {
         std::fprintf(stderr, "tovosport: --start is not supported by this app\n");

@@ -1,8 +1,10 @@
 // Command-line parsing for the desktop host.
 #include "host/HostOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace eng::host {
 namespace {
@@ -11,6 +13,15 @@ bool parseNumber(const char* text, double& out) {
     char* end = nullptr;
     out = std::strtod(text, &end);
     return end != text && *end == '\0';
+}
+
+// One side of WIDTHxHEIGHT: digits only, within [64, 8192] (no sign, blank or wrap-around).
+bool parseSide(std::string_view text, int& out) {
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    out = std::stoi(std::string(text));
+    return out >= 64 && out <= 8192;
 }
 
 }  // namespace
@@ -70,15 +81,16 @@ Result<HostOptions> parseHostOptions(int argc, char** argv) {
         } else if (arg == "--seconds" || arg == "--size") {
             if (!value(v)) return Error{error};
             if (arg == "--seconds") {
-                if (!parseNumber(v.c_str(), o.seconds) || o.seconds <= 0.0 || o.seconds > 86400.0) {
+                // Written so that NaN fails too.
+                if (!parseNumber(v.c_str(), o.seconds) || !(o.seconds > 0.0 && o.seconds <= 86400.0)) {
                     return Error{"--seconds needs a positive number of seconds"};
                 }
                 o.secondsGiven = true;
             } else {
                 int w = 0, h = 0;
-                char tail = 0;
-                if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 ||
-                    h > 8192) {
+                const size_t x = v.find('x');
+                if (x == std::string::npos || !parseSide(std::string_view(v).substr(0, x), w) ||
+                    !parseSide(std::string_view(v).substr(x + 1), h)) {
                     return Error{"--size needs WIDTHxHEIGHT in pixels, e.g. 1080x1920"};
                 }
                 o.width = w;

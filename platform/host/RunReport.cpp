@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
+#include <sstream>
+
+#include "engine/base/UserFile.h"
 
 namespace eng::host {
 namespace {
@@ -82,9 +84,16 @@ std::string traceField(const std::string& line, const std::string& key) {
     return {};
 }
 
-RunReport readRunReport(const std::string& traceFile) {
+RunReport readRunReport(const std::string& traceFile, uint64_t maxBytes) {
     RunReport report;
-    std::ifstream in(traceFile);
+    // A trace sent to a device or a pipe (/dev/stdout, /dev/full) cannot be read back: reading one
+    // would wait, or never end.
+    const UserFileRead read = readUserFile(traceFile, static_cast<size_t>(maxBytes), FinalLink::Follow);
+    if (read.status == UserFileRead::Status::Refused) {
+        report.unreadable = read.why;
+        return report;
+    }
+    std::istringstream in(read.bytes);
     std::string line;
     while (std::getline(in, line)) {
         const std::string kind = traceField(line, "kind");

@@ -3,6 +3,7 @@
 // the contact sheet.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,11 +26,14 @@ struct RunReport {
         std::string level;
     };
     std::vector<Stop> stops;
+    // Why the trace could not be read back (it is not a regular file, or holds more than was written);
+    // empty when it was, or when there is none.
+    std::string unreadable;
 };
 
-// Reads a trace file (JSON lines as docs/trace.md lists them); lines that are not trace lines are
-// skipped. A missing file gives an empty report.
-RunReport readRunReport(const std::string& traceFile);
+// Reads a trace file (JSON lines as docs/trace.md lists them), at most `maxBytes` of it (what the run
+// wrote); lines that are not trace lines are skipped. A missing file gives an empty report.
+RunReport readRunReport(const std::string& traceFile, uint64_t maxBytes);
 
 // The value of the top-level field `key` of one trace line: a string without its quotes (escapes
 // resolved), or a number or literal as written; empty when absent.

@@ -3,11 +3,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
+#include "engine/base/UserFile.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/render/Screenshot.h"
@@ -148,16 +147,18 @@ bool SessionRunner::perform(const ScriptCommand& c, double now) {
 
 std::optional<std::vector<ScriptCommand>> loadScript(const std::string& file) {
     if (file.empty()) return std::vector<ScriptCommand>{};
-    // The script is the tester's file, named from the working directory, not a resource.
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    if (!in || text.empty()) {
-        std::fprintf(stderr, "tovosport: cannot read the script %s\n", file.c_str());
+    // The script is the tester's file, named from the working directory, not a resource: a regular
+    // file (a link to one is fine) of a size no script reaches, so a device or a pipe named by mistake
+    // neither hangs the run nor fills its memory.
+    const UserFileRead read = readUserFile(file, kMaxScriptBytes, FinalLink::Follow);
+    if (read.status != UserFileRead::Status::Read || read.bytes.empty()) {
+        const std::string why = read.status == UserFileRead::Status::Refused   ? read.why
+                                : read.status == UserFileRead::Status::Missing ? "no such file"
+                                                                               : "it is empty";
+        std::fprintf(stderr, "tovosport: cannot read the script %s (%s)\n", file.c_str(), why.c_str());
         return std::nullopt;
     }
-    Result<std::vector<ScriptCommand>> commands = parseSessionScript(text);
+    Result<std::vector<ScriptCommand>> commands = parseSessionScript(read.bytes);
     if (!commands) {
         std::fprintf(stderr, "tovosport: %s: %s\n", file.c_str(), commands.error().c_str());
         return std::nullopt;

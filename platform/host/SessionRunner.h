@@ -1,6 +1,7 @@
 // The running app's lifecycle as the host drives it, and the scripted session played against it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,8 +50,13 @@ private:
     std::optional<Monkey> m_monkey;
 };
 
+// The largest script file read: the tour takes 1 KiB and a 120-hour soak's script some 30 KiB, so a
+// larger "script" is a mistake (a log file, a picture).
+inline constexpr size_t kMaxScriptBytes = 4 * 1024 * 1024;
+
 // The commands of the script file `file` (the tester's file, named from the working directory): none
-// for an empty name; nullopt, with one line on stderr, when it cannot be read or does not parse.
+// for an empty name; nullopt, with one line on stderr, when it cannot be read (not a regular file, or
+// larger than kMaxScriptBytes) or does not parse.
 std::optional<std::vector<ScriptCommand>> loadScript(const std::string& file);
 
 }  // namespace eng::host

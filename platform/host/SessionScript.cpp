@@ -43,6 +43,7 @@ Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text) {
         std::string verb;
         if (at != "at" || !(words >> c.at >> verb) || c.at < 0.0)
             return fail("expected 'at SECONDS COMMAND'");
+        if (!(c.at <= kMaxScriptSeconds)) return fail("at SECONDS is at most 10^7");
         if (verb == "tap") {
             c.kind = ScriptCommand::Kind::Tap;
             if (!(words >> c.x >> c.y)) return fail("tap needs X Y in design units");
@@ -85,7 +86,7 @@ Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text) {
                 return fail("screenshot needs a plain NAME");
         } else if (verb == "monkey") {
             c.kind = ScriptCommand::Kind::Monkey;
-            if (!(words >> c.seed >> c.seconds) || !(c.seconds > 0.0) || c.seconds > 1e7)
+            if (!(words >> c.seed >> c.seconds) || !(c.seconds > 0.0) || c.seconds > kMaxScriptSeconds)
                 return fail("monkey needs SEED SECONDS (a whole number and up to 10^7 s)");
             std::string option;
             if (words >> option) {

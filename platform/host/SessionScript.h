@@ -39,6 +39,10 @@ struct ScriptCommand {
     int line = 0;
 };
 
+// The latest time a command may be at, and the longest random play: 10^7 s (about 116 days) of virtual
+// time, far beyond the longest soak, and still a session that ends.
+inline constexpr double kMaxScriptSeconds = 1e7;
+
 // Parses a script's text; commands come back ordered by time (stable for equal times). A bad line gives
 // an error with its line number and the reason.
 Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text);

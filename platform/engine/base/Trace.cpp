@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_mutex;
 FILE* g_file = nullptr;
+uint64_t g_fileBytes = 0;
 Capture* g_capture = nullptr;
 std::function<double()> g_clock;
 
@@ -30,6 +31,7 @@ bool openFile(const std::string& path) {
     std::lock_guard lock(g_mutex);
     if (g_file) std::fclose(g_file);
     g_file = std::fopen(path.c_str(), "w");
+    g_fileBytes = 0;
     return g_file != nullptr;
 }
 
@@ -37,6 +39,11 @@ void closeFile() {
     std::lock_guard lock(g_mutex);
     if (g_file) std::fclose(g_file);
     g_file = nullptr;
+}
+
+uint64_t fileBytes() {
+    std::lock_guard lock(g_mutex);
+    return g_fileBytes;
 }
 
 void setClock(std::function<double()> clock) {
@@ -128,6 +135,7 @@ void deliver(std::string&& line) {
         std::fputs(line.c_str(), g_file);
         std::fputc('\n', g_file);
         std::fflush(g_file);
+        g_fileBytes += line.size() + 1;
     }
     if (g_capture) {
         std::lock_guard captureLock(g_capture->m_mutex);

@@ -42,6 +42,8 @@ bool enabled();
 // Writes lines to a file (truncated) until closeFile; returns false when it cannot be opened.
 bool openFile(const std::string& path);
 void closeFile();
+// The bytes handed to the file since it was opened (what a read-back of it may find).
+uint64_t fileBytes();
 
 // Supplies "t" for every line (the director installs its clock). Null restores 0.
 void setClock(std::function<double()> clock);

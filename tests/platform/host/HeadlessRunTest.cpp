@@ -73,26 +73,71 @@ TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
     const std::string blocker = dir.write("plain-file", "x");
     const std::string script = dir.write("quit.txt", "at 1 quit\n");
     const std::string badScript = dir.write("bad.txt", "at 1 dance\n");
+    const std::string lateTap = dir.write("late-tap.txt", "at 1e12 tap 1 1\n");
+    const std::string lateQuit = dir.write("late-quit.txt", "at 1e300 quit\n");
+    const std::string settingsFolder = dir.write("settings-folder/inside", "kept");
+    const std::string out = " --out " + dir.file("out");
     const struct {
         const char* name;
         std::string arguments;
-        const char* reason;
+        std::string reason;
+        int status = 2;
     } cases[] = {
         {"an output folder below a file", "--headless --out " + blocker + "/out",
          "cannot create the output folder"},
         {"an unknown option", "--headless --bogus", "unknown option --bogus"},
         {"a window without a display", "--windowed", "no window could be opened on this display"},
-        {"a level that is not registered", "--headless --out " + dir.file("out") + " --start sc-99-nobody",
+        {"a level that is not registered", "--headless" + out + " --start sc-99-nobody",
          "--start sc-99-nobody: no level of that name is registered"},
-        {"a script with an unknown command", "--headless --out " + dir.file("out") + " --script " + badScript,
+        {"a script with an unknown command", "--headless" + out + " --script " + badScript,
          "line 1: unknown command 'dance'"},
+        {"a length that is not a number", "--headless" + out + " --seconds nan",
+         "--seconds needs a positive number of seconds"},
+        {"a width past 32 bits", "--headless" + out + " --size 4294967360x1136", "--size needs WIDTHxHEIGHT"},
+        {"a script command past the longest session", "--headless" + out + " --script " + lateTap,
+         "line 1: at SECONDS is at most 10^7"},
+        {"a script's quit past the longest session", "--headless" + out + " --script " + lateQuit,
+         "line 1: at SECONDS is at most 10^7"},
+        {"a resource folder that does not exist",
+         "--headless" + out + " --seconds 1 --resources " + blocker + "/res",
+         "--resources " + blocker + "/res is not a folder"},
+        {"a settings file that is a folder",
+         "--headless" + out + " --seconds 1 --settings " + dir.file("settings-folder"),
+         "--settings " + dir.file("settings-folder") + " is a folder, not a file"},
+        {"a script that is a device", "--headless" + out + " --script /dev/zero",
+         "cannot read the script /dev/zero (a device)"},
+        {"a trace that cannot be read back", "--headless" + out + " --seconds 1 --trace /dev/full",
+         "the trace cannot be read back: a device", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(runGame(dir, "TOVO_HEADLESS=1", c.arguments), 2);
+        EXPECT_EQ(runGame(dir, "TOVO_HEADLESS=1", c.arguments), c.status);
         EXPECT_NE(tovo::test::TempDir::read(dir.file("log.txt")).find(c.reason), std::string::npos)
             << tovo::test::TempDir::read(dir.file("log.txt"));
     }
+    // The folder named as the settings file is left as it was.
+    EXPECT_EQ(tovo::test::TempDir::read(settingsFolder), "kept");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("settings-folder.corrupt")));
+}
+
+TEST(HeadlessRun, ATallFramesContactSheetHasThumbnailsOfABoundedSize) {
+    // At 64 x 8192 a thumbnail 240 wide would be 30,720 pixels high; fitted, both pictures (the one asked
+    // for and the final one) stand side by side in one row at most 480 high.
+    tovo::test::TempDir dir;
+    const std::string script = dir.write("shot.txt", "at 0.5 screenshot tall\n");
+    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1",
+                      "--size 64x8192 --seconds 1 --out " + dir.file("out") + " --script " + script),
+              0)
+        << tovo::test::TempDir::read(dir.file("log.txt"));
+    const std::string sheet = tovo::test::TempDir::read(dir.file("out/contact-sheet.png"));
+    ASSERT_GT(sheet.size(), 24u);
+    const auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(sheet[at]) << 24) |
+               (static_cast<unsigned char>(sheet[at + 1]) << 16) |
+               (static_cast<unsigned char>(sheet[at + 2]) << 8) | static_cast<unsigned char>(sheet[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 2u * (240 + 12) + 12) << "two cells in a row";
+    EXPECT_LE(be32(20), 12u + 480 + 48 + 12) << "one row of bounded thumbnails";
 }
 
 TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {

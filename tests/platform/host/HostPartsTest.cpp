@@ -137,7 +137,7 @@ TEST(RunReport, ReadsTheTraceBackIntoTheSummary) {
         "not a trace line\n"
         R"({"t":4.000,"kind":"screenshot","file":"out/sel.png","ok":true})"
         "\n");
-    const eng::host::RunReport report = eng::host::readRunReport(trace);
+    const eng::host::RunReport report = eng::host::readRunReport(trace, 1 << 20);
     ASSERT_EQ(report.levels.size(), 2u);
     EXPECT_EQ(report.levels[1].text, "sc-00-selector");
     EXPECT_DOUBLE_EQ(report.levels[1].t, 2.7);
@@ -155,7 +155,18 @@ TEST(RunReport, ReadsTheTraceBackIntoTheSummary) {
     EXPECT_EQ(eng::host::traceField(R"({"kind":"x","name":"\"kind\":\"y\""})", "kind"), "x");
     EXPECT_EQ(eng::host::traceField(R"({"t":1.5,"kind":"x"})", "t"), "1.5");
     EXPECT_EQ(eng::host::traceField(R"({"t":1.5})", "name"), "");
-    EXPECT_TRUE(eng::host::readRunReport(dir.file("absent.jsonl")).levels.empty());
+    EXPECT_TRUE(eng::host::readRunReport(dir.file("absent.jsonl"), 1 << 20).levels.empty());
+    // Never more than was written, and never a device: either would fill the memory.
+    const struct {
+        std::string file;
+        uint64_t written;
+        const char* why;
+    } unreadable[] = {{trace, 100, "larger than 100 bytes"}, {"/dev/zero", 1 << 20, "a device"}};
+    for (const auto& c : unreadable) {
+        const eng::host::RunReport refused = eng::host::readRunReport(c.file, c.written);
+        EXPECT_EQ(refused.unreadable, c.why) << c.file;
+        EXPECT_TRUE(refused.levels.empty()) << c.file;
+    }
 }
 
 // Puts the variables back as they were when the test ends.
