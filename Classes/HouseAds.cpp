@@ -44,6 +44,15 @@ void fillAdsMap() {
     g_adsMap["sc-07-tiger"] = coursePage;
 }
 
+// Claims every touch that reaches `layer`, so that nothing under it (the menu, the grass) answers.
+void swallowAllTouches(eng::Node* layer) {
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                               layer);
+}
+
 }  // namespace
 
 TAdsRecord* getAdsRecord(const std::string& levelName) {
@@ -96,6 +105,8 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
     back->setIgnoreAnchorPointForPosition(true);
     back->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     scene->addChild(back, kAdsZOrder);
+    // The picture's letterbox bands on a tall screen lie over the menu: they must not let taps through.
+    swallowAllTouches(back);
 
     picture->setName("ads-picture");
     back->addChild(picture);

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "engine/render/Image.h"
 #include "tests/scenarios/support/GameRun.h"
 #include "tests/scenarios/support/Scenario.h"
 
@@ -151,6 +152,50 @@ TEST(EndAd, ComesAtTheProgrammesLengthAndTheProgrammeGoesOnBehindIt) {
         << "the next step speaks behind the ad";
     EXPECT_EQ(left.trace.times("level.change", "name", "sc-00-selector"), std::vector<double>{secondBack})
         << "the second back key finds the day stamped";
+}
+
+// On a 9:19.5 frame the picture stands between black bands that lie over the menu's buttons and the
+// grass: the ad takes those taps too, and only once it is closed do Home and Play answer.
+TEST(StartAd, TakesEveryTouchOnATallScreen) {
+    if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    GameRun game;
+    const int today = todayStampUtc();
+    seedSettings(game.dataFile("UserDefault.json"), {{"firstAdsDate", today % 7 + 1}, {"endAdsDate", today}});
+    // Play and Home near their top edges (Play left of the close button), which lie in the upper band;
+    // the grass in the lower band.
+    const std::string play = "tap-node sc-igm-play-btn 0.1 0.95";
+    RunOptions options{at(1, "screenshot tall") + at(1, play) + at(1.5, "tap 320 30") +
+                           at(2, "tap-node sc-igm-home-btn 0.5 0.95") + at(3, "tap-node ads-close-btn") +
+                           at(4, play) + at(5, "quit"),
+                       {"--start", "sc-01-cat", "--lang", "ru", "--size", "1080x2340"},
+                       "TZ=UTC",
+                       0};
+    const RunResult run = game.run(options);
+    ASSERT_EQ(run.exitStatus, 0) << run.log;
+    const Trace& trace = run.trace;
+    ASSERT_TRUE(trace.first("settings.write", "key", "firstAdsDate")) << "the start ad was up";
+
+    EXPECT_TRUE(trace.between(0.5, 3.0, "sound.play").empty()) << "no click, no flower";
+    EXPECT_TRUE(trace.all("url.open").empty());
+    EXPECT_FALSE(trace.first("level.change", "name", "sc-00-selector")) << "Home did not answer";
+    EXPECT_EQ(trace.times("analytics.event", "name", "MENU_PLAY_TAP"), (std::vector<double>{4.0, 4.0}))
+        << "Play answers only once the ad is closed";
+
+    // Each tap before the close lands on black, outside the picture.
+    const std::string shot = test::TempDir::read(game.outFile("tall.png"));
+    eng::Result<eng::Image> picture = eng::decodeImage(shot, "tall.png");
+    ASSERT_TRUE(picture) << picture.error();
+    const auto view = trace.first("view");
+    ASSERT_TRUE(view);
+    const double toPixels = picture->width / view->number("design_w");
+    const auto taps = trace.between(0.5, 2.5, "input.tap");
+    EXPECT_EQ(taps.size(), 3u);
+    for (const TraceEvent& tap : taps) {
+        const int x = static_cast<int>(tap.number("x") * toPixels);
+        const int y = picture->height - 1 - static_cast<int>(tap.number("y") * toPixels);
+        const uint8_t* rgba = picture->pixel(x, y);
+        EXPECT_EQ(rgba[0] + rgba[1] + rgba[2], 0) << "the tap at " << tap.t << " is on a band";
+    }
 }
 
 }  // namespace
