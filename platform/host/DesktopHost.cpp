@@ -30,6 +30,7 @@
 #include "host/RunReport.h"
 #include "host/SessionRunner.h"
 #include "host/SessionScript.h"
+#include "host/SystemLog.h"
 #include "host/WindowControls.h"
 #include "hss/DirectorHook.h"
 #include "hss/backends/Output.h"
@@ -71,11 +72,14 @@ void setDeviceLanguage(const std::string& language) {
     setenv("LC_ALL", locale.c_str(), 1);
 }
 
-void printHeadlessReport(const std::string& outDir, const std::string& traceFile, double seconds,
-                         uint64_t frames) {
+// The summary of a virtual-time session, shown in a window or headless.
+void printSessionReport(bool headless, const std::string& outDir, const std::string& traceFile,
+                        const std::string& logFile, double seconds, uint64_t frames) {
     const RunReport report = readRunReport(traceFile, trace::fileBytes());
-    std::printf("tovosport: headless session of %.1f s in virtual time, %llu frames, %zu screenshots in %s\n",
-                seconds, static_cast<unsigned long long>(frames), report.stops.size(), outDir.c_str());
+    std::printf("tovosport: %s session of %.1f s in virtual time, %llu frames, %zu screenshots in %s\n",
+                headless ? "headless" : "windowed", seconds, static_cast<unsigned long long>(frames),
+                report.stops.size(), outDir.c_str());
+    if (!logFile.empty()) std::printf("  log %s\n", logFile.c_str());
     std::printf("  trace %s\n", traceFile.c_str());
     if (!report.unreadable.empty())
         std::printf("  (no summary: the trace cannot be read back: %s)\n", report.unreadable.c_str());
@@ -95,6 +99,7 @@ struct RunPlan {
     bool headless = false;
     bool virtualTime = false;
     std::string traceFile;
+    std::string logFile;  // empty: the log goes to the console only
     std::vector<ScriptCommand> script;
     double seconds = 0.0;  // how long a virtual-time session lasts
 };
@@ -180,6 +185,7 @@ bool openOutputs(RunPlan& plan) {
             return false;
         }
     }
+    plan.logFile = startSystemLog(systemLogPath(plan.virtualTime, options.outDir), options.verbose);
     plan.traceFile =
         !options.traceFile.empty()
             ? options.traceFile
@@ -324,6 +330,10 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     RunPlan& plan = std::get<RunPlan>(planned);
     const DataDir dataDir(plan.options.dataDir);
     configureServices(plan);
+    // Lines after the run go to the console again.
+    struct LogFileCloser {
+        ~LogFileCloser() { closeLogFile(); }
+    } logFileCloser;
     if (!openOutputs(plan)) return 2;
 
     // The VM comes up on its own thread while the app makes its window and its first scene; the app's
@@ -341,7 +351,7 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     app->initGLContextAttrs();
     const bool launched = app->applicationDidFinishLaunching();
     if (!launched) {
-        engineLog("host: launching failed");
+        systemLog(LogPriority::Error, "host", "launching failed");
         tearDown(true, std::nullopt);
         return 1;
     }
@@ -360,8 +370,15 @@ int runDesktop(int argc, char** argv, const HostedApp& hosted) {
     const LoopEnd end = runFrames(plan, hosted, session, controls);
 
     tearDown(false, end.frames);
-    if (plan.virtualTime)
-        printHeadlessReport(plan.options.outDir, plan.traceFile, end.sessionTime, end.frames);
+    closeLogFile();
+    if (plan.virtualTime) {
+        printSessionReport(plan.headless, plan.options.outDir, plan.traceFile, plan.logFile, end.sessionTime,
+                           end.frames);
+    } else {
+        std::printf("tovosport: windowed session of %llu frames\n",
+                    static_cast<unsigned long long>(end.frames));
+        if (!plan.logFile.empty()) std::printf("  log %s\n", plan.logFile.c_str());
+    }
     return 0;
 }
 

@@ -42,6 +42,8 @@ Result<HostOptions> parseHostOptions(int argc, char** argv) {
         std::string v;
         if (arg == "--help" || arg == "-h") {
             o.showHelp = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--headless") {
             o.display = HostOptions::Display::Headless;
         } else if (arg == "--windowed") {
@@ -130,6 +132,8 @@ std::string hostUsage(const char* program) {
            "  --settings FILE          the user-defaults file\n"
            "  --resources DIR          where the resource search paths start\n"
            "  --trace FILE             write the trace of observable effects to FILE\n"
+           "  --verbose                every log line on the console too (always in OUT/system.log,\n"
+           "                           or in a window's session $XDG_STATE_HOME/tovosport/system.log)\n"
            "  --help                   this text\n"
            "In the window: Escape is the back key, the arrow keys tilt the device, F9 sends the app to\n"
            "the background and F10 brings it back.\n";

@@ -39,6 +39,8 @@ struct HostOptions {
     // Frame size in pixels.
     int width = 640;
     int height = 1136;
+    // Every log line on the console too, not only the warnings and errors.
+    bool verbose = false;
     bool showHelp = false;
 };
 

@@ -57,7 +57,8 @@ void tapNamed(const ScriptCommand& c) {
     const char* verb = node ? "tap-node" : "tap-area";
     if (!point) {
         trace::Event("input.miss").add("command", verb).add("name", c.argument);
-        engineLog("host: script line %d: %s %s hit nothing on screen", c.line, verb, c.argument.c_str());
+        systemLog(LogPriority::Warn, "host", "script line %d: %s %s hit nothing on screen", c.line, verb,
+                  c.argument.c_str());
         return;
     }
     trace::Event("input.tap").add("x", point->x).add("y", point->y).add(node ? "node" : "area", c.argument);

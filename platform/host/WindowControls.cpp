@@ -41,7 +41,8 @@ bool usableDisplayArea(Size& area) {
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    engineLog("host: the display does not answer (%s); the window is not fitted to it", SDL_GetError());
+    systemLog(LogPriority::Warn, "host", "the display does not answer (%s); the window is not fitted to it",
+              SDL_GetError());
     return false;
 }
 
@@ -74,7 +75,7 @@ void installFittedWindowFactory(Size frame) {
                 if (!window->isHeadless()) SDL_SetWindowResizable(window->getWindow(), SDL_TRUE);
                 view = window;
             } else {
-                engineLog("host: no window could be opened; running headless");
+                systemLog(LogPriority::Warn, "host", "no window could be opened; running headless");
             }
         }
         if (view == nullptr) view = SDLGLView::createHeadless(name, rect.size);

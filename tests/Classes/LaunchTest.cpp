@@ -62,8 +62,9 @@ TEST(Launch, TheDesignAreaIs640WideAndFollowsTheFramesAspect) {
                                        "--data-dir " + dir.file("data") + " --seconds 0.1 --size " + c.size +
                                            " --out " + dir.file("out"));
         ASSERT_EQ(run.status, 0) << run.log;
-        EXPECT_NE(run.log.find(c.frameLog), std::string::npos) << run.log;
-        EXPECT_NE(run.log.find("Content scale factor: 1.9406171\n"), std::string::npos) << run.log;
+        const std::string log = TempDir::read(dir.file("out/system.log"));
+        EXPECT_NE(log.find(c.frameLog), std::string::npos) << log;
+        EXPECT_NE(log.find("Content scale factor: 1.9406171\n"), std::string::npos) << log;
         const auto view = tovo::test::traceLines(dir.file("out/trace.jsonl"), "view");
         ASSERT_EQ(view.size(), 1u);
         EXPECT_NE(view[0].find(c.view), std::string::npos) << view[0];
@@ -79,10 +80,11 @@ TEST(Launch, TheLaunchStepsRunInTheirOrder) {
     // The entry point's line comes first, then the singletons, the window and the two log lines.
     const char* logOrder[] = {"D/main: ", "Creating DataProvider", "Device frame size (640, 1136)",
                               "Content scale factor: 1.9406171"};
+    const std::string log = TempDir::read(dir.file("out/system.log"));
     size_t at = 0;
     for (const char* line : logOrder) {
-        const size_t found = run.log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << run.log;
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << " missing or out of order\n" << log;
         at = found;
     }
 

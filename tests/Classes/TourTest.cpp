@@ -47,6 +47,15 @@ TEST(Tour, TheHeadlessTourWritesItsOutputs) {
 
     for (const char* part : {"levels visited", "sounds played", "settings written", "reminders scheduled"})
         EXPECT_NE(run.log.find(part), std::string::npos) << part;
+    // A quiet console: the summary names the log, which holds the engine's lines (the bridge's steps
+    // among them); none of them is on the console.
+    EXPECT_NE(run.log.find("  log " + dir.file("out/system.log") + "\n"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("eng: "), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("D/main: "), std::string::npos) << run.log;
+    const std::string log = TempDir::read(dir.file("out/system.log"));
+    for (const char* line : {"D/main: creating the application object", "eng: Device frame size (640, 1136)",
+                             "eng: JNI->Java call succeded"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
 
     if (tovo::test::packDir().empty()) return;
     // Over the real pack, the road itself, every named target found.

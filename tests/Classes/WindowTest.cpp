@@ -26,7 +26,11 @@ TEST(Window, AWindowFitsTheDisplayAndShowsTheBootScreenThenTheSelector) {
                                              std::string(TOVO_PACK_DIR) + " --out " + dir.file("out") +
                                              " --script " + script);
     ASSERT_EQ(run.status, 0) << run.log;
-    EXPECT_NE(run.log.find("SDLGLView: window"), std::string::npos) << run.log;
+    // The engine's lines are in the session's log; the summary calls the session what it was.
+    const std::string log = TempDir::read(dir.file("out/system.log"));
+    EXPECT_NE(log.find("SDLGLView: window"), std::string::npos) << log;
+    EXPECT_NE(run.log.find("tovosport: windowed session of "), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("headless"), std::string::npos) << run.log;
 
     // 1136 pixels do not fit a 1024-pixel display: the window is zoomed to the display's usable height
     // less its decorations, as SDL reports it (the X server's own mode list decides the exact figure).
@@ -34,9 +38,9 @@ TEST(Window, AWindowFitsTheDisplayAndShowsTheBootScreenThenTheSelector) {
     ASSERT_EQ(view.size(), 1u);
     const double zoom = std::stod(view[0].substr(view[0].find("\"zoom\":") + 7));
     const std::string fitted = "to fit the display's usable ";
-    const size_t at = run.log.find(fitted);
-    ASSERT_NE(at, std::string::npos) << run.log;
-    const double usableHeight = std::stod(run.log.substr(run.log.find('x', at + fitted.size()) + 1));
+    const size_t at = log.find(fitted);
+    ASSERT_NE(at, std::string::npos) << log;
+    const double usableHeight = std::stod(log.substr(log.find('x', at + fitted.size()) + 1));
     EXPECT_GE(usableHeight, 600.0);
     EXPECT_LE(usableHeight, 1024.0 - 48.0);
     EXPECT_NEAR(zoom, usableHeight / 1136.0, 1e-3) << view[0];

@@ -138,7 +138,8 @@ TEST_P(BrokenResource, IsNamedInTheLogAndTheChildStillReachesTheSelector) {
     ASSERT_EQ(run.exitStatus, 0) << run.log;
     EXPECT_EQ(crashReport(run.log), "");
     const std::string name = fs::path(broken.file).filename().string();
-    EXPECT_FALSE(linesNaming(run.log, name).empty()) << "no log line names " << name << "\n" << run.log;
+    const std::string log = run.log + test::TempDir::read(game.outFile("system.log"));
+    EXPECT_FALSE(linesNaming(log, name).empty()) << "no log line names " << name << "\n" << log;
     const std::vector<std::string> levels = run.trace.levels();
     ASSERT_FALSE(levels.empty());
     EXPECT_EQ(levels.back(), "sc-00-selector") << "the child is left on " << levels.back();

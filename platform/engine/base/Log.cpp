@@ -1,4 +1,4 @@
-// Log formatting and delivery to stderr or the innermost capture.
+// Log formatting and delivery to stderr and the log file, or to the innermost capture.
 #include "Log.h"
 
 #include <cstdarg>
@@ -9,6 +9,8 @@ namespace {
 
 std::mutex g_logMutex;
 LogCapture* g_capture = nullptr;
+std::FILE* g_file = nullptr;
+LogPriority g_consolePriority = LogPriority::Warn;
 
 char priorityLetter(LogPriority p) {
     switch (p) {
@@ -33,11 +35,22 @@ std::string vformat(const char* format, va_list args) {
     return out;
 }
 
-void writeStderr(const LogLine& line) {
+void writeLine(std::FILE* out, const LogLine& line) {
     if (line.channel == LogChannel::System)
-        std::fprintf(stderr, "%c/%s: %s\n", priorityLetter(line.priority), line.tag.c_str(), line.message.c_str());
+        std::fprintf(out, "%c/%s: %s\n", priorityLetter(line.priority), line.tag.c_str(),
+                     line.message.c_str());
     else
-        std::fprintf(stderr, "eng: %s\n", line.message.c_str());
+        std::fprintf(out, "eng: %s\n", line.message.c_str());
+}
+
+// Stderr, and the log file when one is open (callers hold g_logMutex).
+void writeStderr(const LogLine& line) {
+    if (g_file == nullptr) {
+        writeLine(stderr, line);
+        return;
+    }
+    writeLine(g_file, line);
+    if (line.priority >= g_consolePriority) writeLine(stderr, line);
 }
 
 }  // namespace
@@ -67,6 +80,26 @@ void engineLog(const char* format, ...) {
     std::string message = vformat(format, args);
     va_end(args);
     deliverLogLine({LogChannel::Engine, LogPriority::Debug, {}, std::move(message)});
+}
+
+bool openLogFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file != nullptr) std::setvbuf(file, nullptr, _IOLBF, 0);  // every line whole, even if the app dies
+    std::lock_guard lock(g_logMutex);
+    if (g_file != nullptr) std::fclose(g_file);
+    g_file = file;
+    return file != nullptr;
+}
+
+void closeLogFile() {
+    std::lock_guard lock(g_logMutex);
+    if (g_file != nullptr) std::fclose(g_file);
+    g_file = nullptr;
+}
+
+void setConsolePriority(LogPriority minimum) {
+    std::lock_guard lock(g_logMutex);
+    g_consolePriority = minimum;
 }
 
 LogCapture::LogCapture(bool echo) : m_echo(echo) {

@@ -1,5 +1,6 @@
 // The two logs: the system log (priority-tagged lines) and the engine log (diagnostics).
-// Both are safe to call from any thread. Lines go to stderr unless a capture is installed.
+// Both are safe to call from any thread. Lines go to stderr (and the log file, when one is open) unless a
+// capture is installed.
 #pragma once
 
 #include <functional>
@@ -56,6 +57,14 @@ private:
 };
 
 void deliverLogLine(LogLine&& line);
+
+// The log file: while it is open every line is written to it, and stderr gets only the lines of at least
+// the console's priority (engine lines count as Debug). Without it stderr gets every line. Opening
+// truncates the file; false (and no file) when it cannot be written. Any thread.
+bool openLogFile(const std::string& path);
+void closeLogFile();
+// The lowest priority shown on stderr while the log file is open (default Warn).
+void setConsolePriority(LogPriority minimum);
 
 }  // namespace eng
 

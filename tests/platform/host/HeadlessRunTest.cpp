@@ -180,6 +180,27 @@ TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
     EXPECT_NE(log.find("reminders scheduled:"), std::string::npos) << log;
 }
 
+TEST(HeadlessRun, TheConsoleShowsWarningsWhileTheLogFileKeepsEveryLineUnlessVerbose) {
+    tovo::test::TempDir dir;
+    const std::string script = dir.write("miss.txt", "at 0.5 tap-node no-such-node\n");
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        const std::string out = dir.file(verbose ? "verbose" : "quiet");
+        ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1",
+                          "--seconds 1 --out " + out + " --script " + script + (verbose ? " --verbose" : "")),
+                  0);
+        const std::string console = tovo::test::TempDir::read(dir.file("log.txt"));
+        const std::string file = tovo::test::TempDir::read(out + "/system.log");
+        const std::string warning = "W/host: script line 1: tap-node no-such-node hit nothing on screen\n";
+        for (const std::string* text : {&console, &file})
+            EXPECT_NE(text->find(warning), std::string::npos) << *text;
+        EXPECT_NE(file.find("eng: SDLGLView: headless surface"), std::string::npos) << file;
+        EXPECT_EQ(console.find("eng: SDLGLView: headless surface") != std::string::npos, verbose) << console;
+        EXPECT_NE(console.find("tovosport: headless session of 1.0 s"), std::string::npos) << console;
+        EXPECT_NE(console.find("  log " + out + "/system.log\n"), std::string::npos) << console;
+    }
+}
+
 TEST(HeadlessRun, AnUnwritableDataDirectoryRunsWithDefaultsAndSaysSo) {
     tovo::test::TempDir dir;
     const std::string blocker = dir.write("plain-file", "x");

@@ -13,6 +13,7 @@
 #include "host/DataDir.h"
 #include "host/RunReport.h"
 #include "host/SceneQuery.h"
+#include "host/SystemLog.h"
 #include "host/WindowControls.h"
 #include "tests/support/TempDir.h"
 
@@ -226,6 +227,25 @@ TEST(DataDir, TheUsersDirectoryFollowsXdgAndAnUnwritableOneKeepsNothing) {
         EXPECT_EQ(eng::FileUtils::getInstance()->getWritablePath(), temporary + "/");
     }
     EXPECT_FALSE(std::filesystem::exists(temporary)) << "the stand-in directory goes with the run";
+}
+
+TEST(SystemLog, AVirtualTimeRunLogsIntoItsOutputAndAWindowedOneIntoTheUsersState) {
+    const SavedEnvironment saved({"XDG_STATE_HOME", "HOME"});
+    const struct {
+        bool virtualTime;
+        const char *xdg, *home;
+        std::string expected;
+    } cases[] = {
+        {true, "/x/state", "/home/u", "out/run/system.log"},
+        {false, "/x/state", "/home/u", "/x/state/tovosport/system.log"},
+        {false, "", "/home/u", "/home/u/.local/state/tovosport/system.log"},
+        {false, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        setenv("XDG_STATE_HOME", c.xdg, 1);
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(eng::host::systemLogPath(c.virtualTime, "out/run"), c.expected);
+    }
 }
 
 }  // namespace
