@@ -91,6 +91,7 @@ TEST_P(WholeProgrammeTest, RunsItsLengthWithEveryLineAtItsStepStartThenLeaves) {
     });
     const double start = openAndPlay(c.level);
     ASSERT_TRUE(runUntil([&] { return !departures().empty(); }, c.seconds + 5));
+    runSeconds(0.4);  // into the fade to the selector
     eng::Director::getInstance()->removeFrameListener(listener);
 
     EXPECT_EQ(departures().front().name, "sc-00-selector");
@@ -110,14 +111,17 @@ TEST_P(WholeProgrammeTest, RunsItsLengthWithEveryLineAtItsStepStartThenLeaves) {
     for (const Traced& v : voiceLines()) lines.push_back(v.name);
     EXPECT_EQ(lines, expectedLines);
 
-    // The countdown runs from the step's length down to 1 and never shows 0.
+    // Every step's countdown runs from the step's length down to 1 and never shows 0; once the programme
+    // has ended it keeps its last value.
     const auto range = [](int from) {
         std::set<std::string> texts;
         for (int s = 1; s <= from; ++s) texts.insert(std::to_string(s));
         return texts;
     };
-    EXPECT_EQ(shown[0], range(20));
-    EXPECT_EQ(shown[1], range(5));
+    const std::vector<ActionDesc>& steps = programme.desc->actions;
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(shown[static_cast<int>(i)], range(static_cast<int>(steps[i].duration))) << "step " << i;
+    EXPECT_EQ(shown[static_cast<int>(steps.size())], std::set<std::string>{"1"}) << "after the last step";
 }
 
 INSTANTIATE_TEST_SUITE_P(Weekdays, WholeProgrammeTest,
