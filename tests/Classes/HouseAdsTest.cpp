@@ -236,6 +236,9 @@ TEST_F(HouseAdsTest, TheSevenLevelsShareTwoRecords) {
     EXPECT_FALSE(b->atStart);
     EXPECT_EQ(a->image, "txtres/ads/ads-level-end.jpg");
     EXPECT_EQ(b->image, "txtres/ads/ads-level-start.jpg");
+    // A promotes a course page of the site whose home page B promotes (each with its own query).
+    const std::string home = b->link.substr(0, b->link.find('?'));
+    EXPECT_TRUE(a->link.rfind(home, 0) == 0 && a->link.find('?') > home.size()) << a->link << " " << b->link;
     for (const char* name : {"sc-03-fox", "sc-05-panda", "sc-07-tiger"})
         EXPECT_EQ(getAdsRecord(name), a) << name;
     for (const char* name : {"sc-04-koala", "sc-06-dog"}) EXPECT_EQ(getAdsRecord(name), b) << name;

@@ -32,45 +32,43 @@ protected:
 };
 
 TEST_F(AboutTest, EveryLabelReadsInTheLanguageOfTheDevice) {
+    // The headings in both languages, as the scene's description gives them; the persons' names are the
+    // credits' content, so those come from the text table.
     struct Label {
         const char* name;
         const char* key;
+        const char* russian;  // null: the text table's
+        const char* english;
     };
     const Label labels[] = {
-        {"other-apps-label", "KEY_OTHER_APPS"},
-        {"concept-label", "KEY_PROJECT_MOTHER"},
-        {"illustration-label", "KEY_ILLUSTRATIONS"},
-        {"programming-label", "KEY_DEVELOPER"},
-        {"animation-label", "KEY_ANIMATOR"},
-        {"music-label", "KEY_COMPOSER"},
-        {"reader-label", "KEY_FITNESS"},
-        {"rate-label", "KEY_RATE_APP"},
-        {"concept-name-label", "KEY_NAME_PROJECT_MOTHER"},
-        {"illustration-name-label", "KEY_NAME_ILLUSTRATIONS"},
-        {"programming-name-label", "KEY_NAME_DEVELOPER"},
-        {"animation-name-label", "KEY_NAME_ANIMATOR"},
-        {"music-name-label", "KEY_NAME_COMPOSER"},
-        {"reader-name-label", "KEY_NAME_FITNESS"},
+        {"other-apps-label", "KEY_OTHER_APPS", "ДРУГИЕ НАШИ ПРИЛОЖЕНИЯ", "OTHER OUR APPS"},
+        {"concept-label", "KEY_PROJECT_MOTHER", "мама проекта", "mother of project"},
+        {"illustration-label", "KEY_ILLUSTRATIONS", "иллюстрации", "illustrations"},
+        {"programming-label", "KEY_DEVELOPER", "разработчик", "developer"},
+        {"animation-label", "KEY_ANIMATOR", "аниматор", "animator"},
+        {"music-label", "KEY_COMPOSER", "композитор", "sound-design"},
+        {"reader-label", "KEY_FITNESS", "фитнес-инструктор", "fitness-instructor"},
+        {"rate-label", "KEY_RATE_APP", "оценить приложение", "rate us"},
+        {"concept-name-label", "KEY_NAME_PROJECT_MOTHER", nullptr, nullptr},
+        {"illustration-name-label", "KEY_NAME_ILLUSTRATIONS", nullptr, nullptr},
+        {"programming-name-label", "KEY_NAME_DEVELOPER", nullptr, nullptr},
+        {"animation-name-label", "KEY_NAME_ANIMATOR", nullptr, nullptr},
+        {"music-name-label", "KEY_NAME_COMPOSER", nullptr, nullptr},
+        {"reader-name-label", "KEY_NAME_FITNESS", nullptr, nullptr},
     };
-    struct Case {
-        const char* language;
-        const char* rateLabel;
-        const char* composer;
-    };
-    const Case cases[] = {{"ru", "оценить приложение", "композитор"},
-                          {"en", "rate us", "sound-design"},
-                          {"fr", "rate us", "sound-design"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.language);
-        useLanguage(c.language);
+    for (const char* language : {"ru", "en", "fr"}) {
+        SCOPED_TRACE(language);
+        useLanguage(language);
         ASSERT_NE(enterAbout(), nullptr);
-        EXPECT_EQ(labelText("rate-label"), c.rateLabel);
-        EXPECT_EQ(labelText("music-label"), c.composer);
-        const std::string tableLanguage = std::string(c.language) == "ru" ? "ru" : "en";
+        const bool russian = std::string(language) == "ru";
         for (const Label& label : labels) {
-            const std::string& expected =
-                LocaManager::getInstance()->getValue(label.key, tableLanguage.c_str());
-            EXPECT_NE(expected, "NO LOCA") << label.key;
+            const char* literal = russian ? label.russian : label.english;
+            const std::string expected =
+                literal != nullptr ? literal
+                                   : LocaManager::getInstance()->getValue(label.key, russian ? "ru" : "en");
+            if (literal == nullptr) {
+                EXPECT_NE(expected, "NO LOCA") << label.key;
+            }
             EXPECT_EQ(labelText(label.name), expected) << label.name;
         }
     }

@@ -198,6 +198,8 @@ TEST_F(SelectorTest, ThePicturePlaysTheAnimationOfTheLanguage) {
         ASSERT_NE(selector->m_screenActor, nullptr);
         EXPECT_EQ(selector->m_screenActor->m_poseAnim, c.animation);
         EXPECT_EQ(currentAnimation(selector->m_screenActor), c.animation);
+        const eng::skel::TrackEntry* played = selector->m_screenActor->m_skeleton->getCurrent(0);
+        EXPECT_TRUE(played != nullptr && !played->getLoop()) << "played once";
         EXPECT_EQ(currentAnimation(selector->getActorWithName("tiger")), "active");
         EXPECT_EQ(currentAnimation(selector->getActorWithName("cat")), "active");
         EXPECT_EQ(selector->m_actors.size(), 3u);

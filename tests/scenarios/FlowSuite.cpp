@@ -51,6 +51,9 @@ TEST_F(Flow, BootShowsTheSelectorWhenTheLogoEndsAndIgnoresTheBackKeyTillThen) {
     ASSERT_TRUE(selector);
     EXPECT_NEAR(selector->t, logo + 0.1, 1.5 * kFrame) << "the logo's length plus 0.1 s";
     EXPECT_TRUE(playedNear(run.trace, effectFile("logo"), 0.0));
+    EXPECT_EQ(run.trace.first("sound.play", "name", effectFile("logo")).value_or(TraceEvent{}).json("loop"),
+              "false")
+        << "the jingle plays once, not on over the selector";
     EXPECT_TRUE(playedNear(run.trace, effectFile("startgame"), selector->t));
     const auto exit = run.trace.first("app.exit");
     ASSERT_TRUE(exit);
