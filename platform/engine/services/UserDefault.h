@@ -3,8 +3,9 @@
 // replaced, never written through). A corrupt or unreadable file (one that is not a regular file, a link
 // among them, or is larger than 1 MiB) is logged, moved aside as FILE.corrupt (FILE.corrupt.1 ... .99 when
 // that is taken), and the store starts empty; one that cannot be moved aside is never replaced. A number
-// out of its type's range (a float beyond the float range, an int beyond 32 bits) is logged and dropped
-// with its key alone; the rest of the file loads. Main thread only.
+// its type cannot hold (a float beyond the float range, an int beyond 32 bits or with a fraction, any
+// number beyond 64 bits or the double range) is logged and dropped with its key alone; the rest of the
+// file loads. Main thread only.
 #pragma once
 
 #include <map>

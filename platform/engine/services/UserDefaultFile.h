@@ -24,7 +24,8 @@ struct DroppedKey {
 };
 
 // Parses the file's text into `out`; false with the reason in `why` when it is not a store file of ours. A
-// number out of its type's range leaves only its key out and names it in `dropped`. Any thread.
+// number its type cannot hold (out of the type's range, beyond every number type, or a fraction for an
+// int) leaves only its key out and names it in `dropped`. Any thread.
 bool parse(const std::string& text, std::map<std::string, UserDefault::Value>& out, std::string& why,
            std::vector<DroppedKey>& dropped);
 

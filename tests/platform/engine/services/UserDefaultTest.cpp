@@ -82,6 +82,8 @@ TEST_F(UserDefaultTest, CorruptFilesAreMovedAsideAndTheStoreStartsEmpty) {
         "[1,2,3]",
         "{\"format\":\"tovosport-user-defaults\",\"values\":{\"a\":{\"int\":\"four\"}}}",
         "{\"format\":\"other\",\"values\":{}}",
+        "{\"format\":\"tovosport-user-defaults\",\"values\":{\"a\":{\"bool\":1e400}}}",  // not a number type
+        "{\"format\":\"tovosport-user-defaults\",\"values\":{\"a\":{\"int\":1}},\"x\":1e400}",  // not a value
     };
     for (const char* text : corrupt) {
         dir.write("UserDefault.json", text);
@@ -112,6 +114,13 @@ TEST_F(UserDefaultTest, NumbersOutOfTheirTypesRangeAreDroppedAndTheRestLoads) {
         {"{\"int\":99999999999}"},
         {"{\"int\":-2147483649}"},
         {"{\"int\":18446744073709551615}"},
+        // Beyond every number type, or not a whole number: once these lost the whole file.
+        {"{\"int\":99999999999999999999999}"},
+        {"{\"int\":-99999999999999999999999}"},
+        {"{\"double\":1e400}"},
+        {"{\"float\":-1e400}"},
+        {"{\"int\":4.0}"},
+        {"{\"int\":1e400}"},
     };
     for (const auto& c : cases) {
         dir.write("UserDefault.json",
