@@ -45,12 +45,7 @@ void setShown(eng::Node* node, bool visible) {
 // ---- InGameMenu -----------------------------------------------------------------------------------
 
 InGameMenu* InGameMenu::create() {
-    auto* menu = new InGameMenu();
-    if (!menu->init()) {
-        delete menu;
-        return nullptr;
-    }
-    return eng::autoreleased(menu);
+    return eng::initAutoreleased(new InGameMenu(), &InGameMenu::init);
 }
 
 InGameMenu::~InGameMenu() = default;
@@ -154,24 +149,4 @@ void InGameMenu::onPrevLevel(eng::Ref* /*sender*/) {
 
 void InGameMenu::onNextLevel(eng::Ref* /*sender*/) {
     getSoundManager()->playFX("other/click", false, false);
-}
-
-// ---- InGameMenuReader -------------------------------------------------------------------------------
-
-InGameMenuReader* InGameMenuReader::ms_instance = nullptr;
-
-InGameMenuReader* InGameMenuReader::getInstance() {
-    if (!ms_instance) ms_instance = new InGameMenuReader();
-    return ms_instance;
-}
-
-void InGameMenuReader::purge() {
-    delete ms_instance;
-    ms_instance = nullptr;
-}
-
-eng::Node* InGameMenuReader::createNode(const eng::SceneNodeDesc& desc) {
-    eng::Node* node = eng::Node::create();
-    if (node) applyNodeProperties(node, desc);
-    return node;
 }

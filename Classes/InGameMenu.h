@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/core/Node.h"
-#include "engine/scene/NodeReader.h"
+#include "engine/scene/PlainNodeReader.h"
 
 namespace eng::ui {
 class Button;
@@ -50,16 +50,6 @@ protected:
 };
 
 // Builds the custom node "ScIngameMenuNodeReader" of the menu's scene file as a plain node with the stored
-// node properties. A process-wide singleton.
-class InGameMenuReader : public eng::NodeReader {
-public:
-    static InGameMenuReader* getInstance();
-    // Deletes the instance (nothing in the game calls it).
-    static void purge();
-
-    eng::Node* createNode(const eng::SceneNodeDesc& desc) override;
-
-private:
-    InGameMenuReader() = default;
-    static InGameMenuReader* ms_instance;
-};
+// node properties. A process-wide singleton: getInstance() creates it on first use, purge() deletes it
+// (nothing in the game calls it).
+class InGameMenuReader : public eng::PlainNodeReader<InGameMenuReader> {};

@@ -2,7 +2,6 @@
 #include "Classes/UI/CaptchaPopup.h"
 
 #include <cstdio>
-#include <new>
 
 #include "Classes/UI/CaptchaPopupReader.h"
 #include "engine/base/Log.h"
@@ -45,13 +44,7 @@ bool isElementExist(const std::vector<int>& values, int value) {
 }
 
 CaptchaPopup* CaptchaPopup::create() {
-    auto* popup = new (std::nothrow) CaptchaPopup();
-    if (popup == nullptr) return nullptr;
-    if (!popup->init()) {
-        delete popup;
-        return nullptr;
-    }
-    return eng::autoreleased(popup);
+    return eng::initAutoreleased(new CaptchaPopup(), &CaptchaPopup::init);
 }
 
 CaptchaPopup::~CaptchaPopup() = default;

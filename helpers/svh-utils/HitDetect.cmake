@@ -3,5 +3,4 @@ tovo_library(game_hit_detect ALIAS game::hit_detect
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HitDetectHelper.cpp
     INCLUDE ${PROJECT_SOURCE_DIR}
-    PUBLIC_LIBS eng::render
-    PRIVATE_LIBS PkgConfig::GLES2)
+    PUBLIC_LIBS eng::render)

@@ -3,8 +3,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-
-#include <GLES2/gl2.h>
+#include "engine/render/Screenshot.h"
 
 #include <algorithm>
 
@@ -20,13 +19,8 @@ HitDetectHelper::HitDetectHelperNode::HitDetectHelperNode() : m_pixelRead(false)
 HitDetectHelper::HitDetectHelperNode::~HitDetectHelperNode() = default;
 
 HitDetectHelper::HitDetectHelperNode* HitDetectHelper::HitDetectHelperNode::create(const Vec2& point) {
-    auto* node = new HitDetectHelperNode();
-    if (!node->init(point)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    using Init = bool (HitDetectHelperNode::*)(const Vec2&);
+    return initAutoreleased(new HitDetectHelperNode(), static_cast<Init>(&HitDetectHelperNode::init), point);
 }
 
 bool HitDetectHelper::HitDetectHelperNode::init(const Vec2& point) {
@@ -42,9 +36,10 @@ void HitDetectHelper::HitDetectHelperNode::reset() {
 
 void HitDetectHelper::HitDetectHelperNode::readPixel() {
     m_pixelRead = true;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(static_cast<GLint>(m_pixelPoint.x), static_cast<GLint>(m_pixelPoint.y), 1, 1, GL_RGBA,
-                 GL_UNSIGNED_BYTE, m_pixel);
+    // The platform's read-back checks for a live context; without one the pixel reads as nothing.
+    const Image pixel = screenshot::readFramebuffer(
+        Viewport{static_cast<int>(m_pixelPoint.x), static_cast<int>(m_pixelPoint.y), 1, 1});
+    for (unsigned i = 0; i < 4; ++i) m_pixel[i] = pixel.pixels.size() == 4 ? pixel.pixels[i] : 0;
 }
 
 uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(unsigned int i) const {
