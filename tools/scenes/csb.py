@@ -3,7 +3,8 @@
 A layout is a scene file's node tree with three conveniences: pictures are named by their entry in
 resources/ui/pictures.json ({"ui": "grass-a"}), the sheets those frames come from are listed by the
 writer, and "comment" keys are dropped. A layout with "forEachDay": true is written once per row of
-days.json, with ${level} and ${day} replaced. The writer checks node types and keys as the loader
+days.json, with ${level} and ${day} replaced, and a value that is exactly "${NAME}" replaced by the
+row's NAME whatever its type (a day's scale, its list of props). The writer checks node types and keys as the loader
 does, so a typo stops the build with the file and the place instead of a scene the game refuses.
 """
 
@@ -54,9 +55,14 @@ class Resolver:
 
 
 def _substitute(value, variables):
+    if isinstance(value, str) and value.startswith("${") and value.endswith("}") and \
+            not isinstance(variables.get(value[2:-1], ""), str):
+        # A whole value from the row (a number, a list of nodes), its own strings substituted too.
+        return _substitute(variables[value[2:-1]], {k: v for k, v in variables.items() if isinstance(v, str)})
     if isinstance(value, str):
         for k, v in variables.items():
-            value = value.replace("${" + k + "}", v)
+            if isinstance(v, str):
+                value = value.replace("${" + k + "}", v)
         return value
     if isinstance(value, list):
         return [_substitute(v, variables) for v in value]
@@ -134,7 +140,7 @@ def load_layouts(scenes_dir, days):
             raise PackError(path, f"unknown key '{sorted(unknown)[0]}'")
         rows = days if doc.get("forEachDay") else [{}]
         for row in rows:
-            variables = {k: v for k, v in row.items() if isinstance(v, str)}
+            variables = dict(row)
             expanded = _substitute(doc, variables)
             if "${" in expanded["output"]:
                 raise PackError(path, f"output '{expanded['output']}' names an unknown variable")

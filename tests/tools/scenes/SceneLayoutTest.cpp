@@ -141,9 +141,10 @@ TEST_F(SceneLayoutTest, LawnScenesStandOnTheBottomEdgeOnEveryHeight) {
             const Rect wallBox = worldBox(wall);
             EXPECT_NEAR(wallBox.getMinY(), 0.f, 0.5f) << "the lawn must reach the bottom edge";
             EXPECT_NEAR(wallBox.size.width, 640.f, 1.f) << "the wall spans the design width";
-            // The character's feet stand on the lawn (the lower third of the wall), on screen.
+            // The character's feet stand on the lawn (the lower third of the wall), above the bottom
+            // rounding of phones, behind the grass row.
             const Vec2 feet = actors->convertToWorldSpace({0.f, 0.f});
-            EXPECT_GT(feet.y, 150.f);
+            EXPECT_GT(feet.y, 90.f);
             EXPECT_LT(feet.y, wallBox.getMinY() + wallBox.size.height / 3.f);
         }
     }

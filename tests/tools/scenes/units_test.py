@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The scenes stage's pure parts on three-item inputs: the shelf packing of a sprite sheet, and a layout's
 conversion into a scene file (pictures resolved to files or sheet frames, comments dropped, names
-collected) with the one PackError naming the place of each kind of fault."""
+collected) with the one PackError naming the place of each kind of fault, and a day row's values put into
+a layout."""
 
 import os
 import sys
@@ -85,6 +86,15 @@ class SceneConversionTest(unittest.TestCase):
                     self.convert({"type": "node"}, node, {"type": "node"})
                 self.assertEqual(caught.exception.path, "menu.json")
                 self.assertTrue(caught.exception.what.startswith(fault), caught.exception.what)
+
+
+class DayRowTest(unittest.TestCase):
+    def test_a_whole_value_takes_the_rows_value_and_texts_take_its_strings(self):
+        row = {"day": "mon", "scale": 1.3, "props": [{"type": "picture", "name": "prop-${day}"}]}
+        layout = {"name": "lawn-${day}", "scale": "${scale}", "children": "${props}", "text": "${day} ${day}"}
+        self.assertEqual(csb._substitute(layout, row), {
+            "name": "lawn-mon", "scale": 1.3, "children": [{"type": "picture", "name": "prop-mon"}],
+            "text": "mon mon"})
 
 
 if __name__ == "__main__":
