@@ -21,7 +21,7 @@ import time
 
 ROOT = "@PROJECT_SOURCE_DIR@"
 STAGES = ["tools/skeletons/build.py", "tools/audio/build.py", "tools/scenes/build.py"]
-TOOLS = ["rsvg-convert", "espeak-ng", "fluidsynth", "abc2midi", "oggenc", "sox", "cjpeg", "pngtopnm"]
+TOOLS = ["rsvg-convert", "festival", "fluidsynth", "abc2midi", "oggenc", "sox", "cjpeg", "pngtopnm"]
 SHIM = """#!/bin/bash
 # Records the processor time the tool itself spends (user + system, all its threads), which waiting for a
 # free core does not inflate; the tool's own error output still goes to the caller.

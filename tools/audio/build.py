@@ -32,7 +32,7 @@ def _code(*modules):
 
 def add_music(stage, resources):
     folder = os.path.join(resources, "music")
-    code = _code("music", "midi")
+    code = _code("music", "midi", "loudness")
     tools = music.tools() + [music.settings()]
     for name in names.THEMES:
         source = os.path.join(folder, name + ".abc")
@@ -45,7 +45,7 @@ def add_music(stage, resources):
 def add_voices(stage, resources):
     source = os.path.join(resources, "voice", "phrases.txt")
     table = phrases.read(source, names.voice_names())
-    code = _code("voice")
+    code = _code("voice", "festival", "loudness", "envelope")
     tools = voice.tools() + [voice.settings()]
     code_key = packlib.hash_inputs(files=code, texts=tools)
     for phrase in table:
@@ -53,14 +53,15 @@ def add_voices(stage, resources):
             text = phrase.texts[lang]
             key = packlib.hash_inputs(texts=[code_key, lang, text])
             where = f"{source}:{phrase.line}"
-            stage.add(packlib.Job(f"voice/{lang}/{phrase.name}", key, [f"sounds/{lang}/{phrase.name}.ogg"],
+            stage.add(packlib.Job(f"voice/{lang}/{phrase.name}", key,
+                                  [f"sounds/{lang}/{phrase.name}.ogg", f"sounds/{lang}/{phrase.name}.mouth"],
                                   voice.speak, (where, lang, phrase.name, text)))
 
 
 def add_effects(stage, resources):
     source = os.path.join(resources, "sfx", "effects.txt")
     recipes = effects.read(source, names.EFFECTS)
-    code_key = packlib.hash_inputs(files=_code("effects"), texts=effects.tools() + [effects.settings()])
+    code_key = packlib.hash_inputs(files=_code("effects", "loudness"), texts=effects.tools() + [effects.settings()])
     for recipe in recipes:
         key = packlib.hash_inputs(texts=[code_key, recipe.name, recipe.text()])
         where = f"{source}:{recipe.line}"
@@ -77,4 +78,4 @@ def plan(stage, resources):
 
 
 if __name__ == "__main__":
-    packlib.main("audio", __doc__, plan, tools=("espeak-ng", "abc2midi", "fluidsynth", "sox", "soxi", "oggenc"))
+    packlib.main("audio", __doc__, plan, tools=("festival", "abc2midi", "fluidsynth", "sox", "soxi", "oggenc"))

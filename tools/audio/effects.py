@@ -2,15 +2,18 @@
 
 A recipe is a section "[NAME]" followed by note lines "SECONDS sox-synth-arguments": each note is
 synthesised on its own (sox -n ... synth ...), delayed by SECONDS and mixed with the others; an optional
-line "post: effects" is applied to the mix. Every effect is normalised to its "peak:" (dBFS, default -3).
+line "post: effects" is applied to the mix. Every effect is normalised to its "peak:" (dBFS, default -3),
+then turned down where it would be louder than MAX_LOUDNESS_LUFS, under the voice lines.
 """
 
 import os
 import shlex
 
+import loudness
 import packlib
 
 RATE = 44100
+MAX_LOUDNESS_LUFS = loudness.VOICE_LUFS - loudness.EFFECTS_UNDER_VOICE_LU
 QUALITY = 3
 
 
@@ -27,7 +30,7 @@ class Recipe:
 
 
 def settings():
-    return f"r{RATE} q{QUALITY}"
+    return f"r{RATE} q{QUALITY} max{MAX_LOUDNESS_LUFS}"
 
 
 def tools():
@@ -96,4 +99,7 @@ def render(staging, source, recipe):
     else:
         inputs = ["-m"] + [w for p in parts for w in ("-v", "1", p)]
     packlib.run_tool(["sox"] + inputs + [mix] + recipe.post + ["gain", "-n", f"{recipe.peak:g}"], source)
-    packlib.run_tool(["oggenc", "-Q", "-q", str(QUALITY), "-o", out, mix], source)
+    level = os.path.join(work, "level.wav")
+    over = loudness.integrated(mix, source) - MAX_LOUDNESS_LUFS
+    packlib.run_tool(["sox", mix, level, "gain", f"{-max(0.0, over):.2f}"], source)
+    packlib.run_tool(["oggenc", "-Q", "-q", str(QUALITY), "-o", out, level], source)

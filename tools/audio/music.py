@@ -1,9 +1,8 @@
 """Renders one theme tune from ABC text: abc2midi, FluidSynth with the General MIDI font, a seamless loop."""
 
-import math
 import os
-import subprocess
 
+import loudness
 import packlib
 
 from midi import MidiError, split_notes, timing
@@ -11,7 +10,7 @@ from midi import MidiError, split_notes, timing
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 RATE = 44100
 SYNTH_GAIN = 0.4
-RMS_DB = -29.0  # about 10 dB under the voice lines, so that the instructor is always understood
+LOUDNESS_LUFS = loudness.VOICE_LUFS - loudness.MUSIC_UNDER_VOICE_LU
 PEAK_LIMIT_DB = -1.0
 QUALITY = 3
 MIN_SECONDS, MAX_SECONDS = 30.0, 60.0
@@ -19,7 +18,7 @@ RENDER_PARTS = 2  # synthesiser processes per tune, side by side
 
 
 def settings():
-    return (f"{SOUND_FONT} r{RATE} g{SYNTH_GAIN} rms{RMS_DB} peak{PEAK_LIMIT_DB} q{QUALITY} {MIN_SECONDS}-{MAX_SECONDS}"
+    return (f"{SOUND_FONT} r{RATE} g{SYNTH_GAIN} lufs{LOUDNESS_LUFS} peak{PEAK_LIMIT_DB} q{QUALITY} {MIN_SECONDS}-{MAX_SECONDS}"
             f" parts{RENDER_PARTS}")
 
 
@@ -93,24 +92,9 @@ def render(staging, source, name):
 
 
 def _level_gain(wav, source):
-    """The gain in dB that brings the tune to RMS_DB without letting its peak pass PEAK_LIMIT_DB."""
-    stats = _sox_stat(wav, source)
-    rms, peak = stats["RMS amplitude"], stats["Maximum amplitude"]
-    if rms <= 0 or peak <= 0:
+    """The gain in dB that brings the tune to LOUDNESS_LUFS (as the game plays it, mono) without letting its
+    peak pass PEAK_LIMIT_DB."""
+    measured = loudness.integrated(wav, source)
+    if measured == float("-inf"):
         raise packlib.PackError(source, "the tune renders as silence")
-    return min(RMS_DB - 20 * math.log10(rms), PEAK_LIMIT_DB - 20 * math.log10(peak))
-
-
-def _sox_stat(wav, source):
-    """The figures of `sox stat` (printed on stderr) by name."""
-    out = subprocess.run(["sox", wav, "-n", "stat"], capture_output=True, text=True)
-    if out.returncode != 0:
-        raise packlib.PackError(source, "sox stat failed: " + out.stderr.strip().splitlines()[-1])
-    stats = {}
-    for line in out.stderr.splitlines():
-        key, _, value = line.partition(":")
-        try:
-            stats[" ".join(key.split())] = float(value)
-        except ValueError:
-            pass
-    return stats
+    return min(LOUDNESS_LUFS - measured, PEAK_LIMIT_DB - loudness.peak_db(wav, source))

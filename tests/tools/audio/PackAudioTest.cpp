@@ -145,7 +145,11 @@ TEST(PackMusic, EveryThemeIsAStereoLoopOfHalfAMinuteToAMinuteWithoutAClick) {
         const std::vector<float>& x = clip.frames;
         const size_t n = x.size(), edge = clip.rate / 20;
         ASSERT_GT(n, 2 * edge);
-        const auto quiet = [](float v) { return std::fabs(v) <= 0.01f; };
+        // Quiet: some 10 dB under the tune's own level (the tunes sit a fixed distance under the voice).
+        double power = 0;
+        for (const float v : x) power += double(v) * v;
+        const float threshold = 0.3f * float(std::sqrt(power / double(n)));
+        const auto quiet = [threshold](float v) { return std::fabs(v) <= threshold; };
         const size_t quietEnd = size_t(std::find_if_not(x.rbegin(), x.rend(), quiet) - x.rbegin());
         const size_t quietStart = size_t(std::find_if_not(x.begin(), x.end(), quiet) - x.begin());
         EXPECT_LT(quietEnd + quietStart, clip.rate / 10) << "a pause at the seam";

@@ -97,7 +97,7 @@ class AudioGeneratorTest(unittest.TestCase):
         os.makedirs(bin_dir)
         for tool in ("abc2midi", "fluidsynth", "sox", "soxi", "oggenc"):
             os.symlink(shutil.which(tool), os.path.join(bin_dir, tool))
-        self.assertRefused(self.generate(env=dict(os.environ, PATH=bin_dir)), "espeak-ng", "not installed")
+        self.assertRefused(self.generate(env=dict(os.environ, PATH=bin_dir)), "festival", "not installed")
 
     def test_changing_one_phrase_respeaks_only_that_phrase(self):
         self.edit("voice/phrases.txt", "| Bravo!", "| Bravo, bravo!")
@@ -106,9 +106,10 @@ class AudioGeneratorTest(unittest.TestCase):
         self.assertIn("pack audio: 1 of ", run.stdout)
         after = _tree(os.path.join(self.pack, "res"))
         changed = sorted(p for p in after if after[p] != self.before.get(p))
-        # "Bravo!" is the English text of exactly one praise line.
-        self.assertEqual(len(changed), 1, changed)
-        self.assertRegex(changed[0], r"^sounds/en/[a-z]+-o-\d+\.ogg$")
+        # "Bravo!" is the English text of exactly one praise line: its sound and its mouth track.
+        self.assertEqual(len(changed), 2, changed)
+        self.assertRegex(changed[0], r"^sounds/en/[a-z]+-o-\d+\.mouth$")
+        self.assertEqual(changed[1], changed[0][:-len(".mouth")] + ".ogg")
         again = self.generate()
         self.assertIn("pack audio: 0 of ", again.stdout)
 
