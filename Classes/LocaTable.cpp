@@ -44,7 +44,7 @@ constexpr LocaRow kRows[] = {
     {"KEY_NAME_COMPOSER", "команда tovosport · FluidR3 GM · FluidSynth",
      "the tovosport team · FluidR3 GM · FluidSynth"},
     {"KEY_NAME_ANIMATOR", "команда tovosport", "the tovosport team"},
-    {"KEY_NAME_FITNESS", "команда tovosport · голоса: eSpeak NG", "the tovosport team · voices: eSpeak NG"},
+    {"KEY_NAME_FITNESS", "Festival · CMU ARCTIC · festvox-ru", "Festival · CMU ARCTIC · festvox-ru"},
 };
 
 }  // namespace
