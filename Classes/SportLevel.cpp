@@ -13,6 +13,7 @@
 #include "engine/services/Device.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "helpers/ActorLayer/ActorDesc.h"
+#include "helpers/ActorLayer/SpeakingMouth.h"
 #include "helpers/sound/SoundFX_HSS.h"
 
 SportLevel* g_level = nullptr;
@@ -195,7 +196,9 @@ void SportLevel::playFXbyCondition(const char* name) {
     if (!ENG_CHECK(name != nullptr)) return;
     if (m_leaving || getSecondsLeft() <= kVoiceSecondsLeft) return;
     const std::string path = LocaManager::getInstance()->fixVoiceoverPath(name);
-    getSoundManager()->playFX(path.c_str(), false, false);
+    const int handle = getSoundManager()->playFX(path.c_str(), false, false);
+    // The character says it: its mouth moves with the line.
+    if (handle != 0 && m_actor) SpeakingMouth::speak(m_actor->m_skeleton, path);
 }
 
 void SportLevel::spAnimationEventListener(int /*trackIndex*/, const eng::skel::SkeletonEvent& event) {

@@ -8,6 +8,7 @@
 
 #include "Classes/GameProfile.h"
 #include "Classes/InGameMenu.h"
+#include "Classes/LocaManager.h"
 #include "Classes/SportLevel.h"
 #include "Classes/SportLevelDesc.h"
 #include "engine/core/Director.h"
@@ -99,6 +100,26 @@ TEST_F(SportPackTest, MondayPlaysThroughWithItsLinesAndTheSceneLooksRight) {
     std::set<std::string> played;
     for (const Traced& v : voiceLines()) played.insert(v.name);
     for (int i = 1; i <= 12; ++i) EXPECT_TRUE(played.count("p-" + std::to_string(i))) << "p-" << i;
+}
+
+// The character says its lines: while the first step's line plays, the mouth opens and shuts with it,
+// and it is shut before Play.
+TEST_F(SportPackTest, TheCharactersMouthMovesWithItsOwnLine) {
+    const std::string envelope =
+        "res/sounds/" + LocaManager::getInstance()->fixVoiceoverPath("p-1") + ".mouth";
+    if (eng::FileUtils::getInstance()->fullPathForFilename(envelope).empty())
+        GTEST_SKIP() << "the pack has no " << envelope;
+    SportLevel* level = openLevel("sc-01-cat");
+    ASSERT_NE(level, nullptr);
+    eng::skel::SkeletonAnimation* skeleton = level->m_actor->m_skeleton;
+    auto open = [&] { return skeleton->findSlot("mouth-open")->getAttachment() != nullptr; };
+    int openFrames = 0, shutFrames = 0;
+    for (int i = 0; i < 30; ++i, runSeconds(1.0 / 30)) openFrames += open();
+    EXPECT_EQ(openFrames, 0) << "a mouth that talks before its line";
+    tapNode(level->m_menu->m_playButton);
+    for (int i = 0; i < 60; ++i, runSeconds(1.0 / 30)) (open() ? openFrames : shutFrames)++;
+    EXPECT_GE(openFrames, 15) << "the line is spoken with a shut mouth";
+    EXPECT_GE(shutFrames, 3) << "a mouth that never closes between words";
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ def check_rig(desc, path):
             raise PackError(path, f"slots[{i}]: needs a name")
         if s.get("bone") not in seen:
             raise PackError(path, f"slots[{i}] '{s['name']}': no bone '{s.get('bone')}' in the rig")
-        if "part" not in s and "box" not in s and "parts" not in s:
-            raise PackError(path, f"slots[{i}] '{s['name']}': needs a part, parts or a box")
+        if "part" not in s and "box" not in s and "parts" not in s and not s.get("others"):
+            raise PackError(path, f"slots[{i}] '{s['name']}': needs a part, parts, others or a box")
     return seen
 
 
