@@ -12,6 +12,7 @@
 #include "helpers/DataProvider/DataProvider.h"
 #include "support/Figure.h"
 #include "tests/helpers/DataProvider/support/LocalNginx.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr int kRuns = 5;
 // Seconds for the curl command to fetch `url` into `out`.
 double curlSeconds(const std::string& url, const std::string& out, const std::string& log) {
     const auto start = std::chrono::steady_clock::now();
-    const int status = tovo::test::runProcess({"/usr/bin/curl", "-s", "-f", "-o", out, url}, log);
+    const int status =
+        tovo::test::runProcess({{"/usr/bin/curl", "-s", "-f", "-o", out, url}, {}, log, {}, true});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return status == 0 ? seconds : -1.0;
 }

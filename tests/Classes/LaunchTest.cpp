@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/Classes/support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST(Launch, TheFirstRunWritesTheDefaultsAndASecondRunKeepsWhatTheUserSet) {
     TempDir dir;
     const std::string env = "TOVO_HEADLESS=1 TOVO_DATA_DIR= XDG_DATA_HOME=" + dir.file("xdg");
     auto first = tovo::test::runGame(dir, env, "--seconds 1 --out " + dir.file("out1"));
-    ASSERT_EQ(first.status, 0) << first.log;
+    ASSERT_EQ(first.exitStatus, 0) << first.log;
     const std::string written = TempDir::read(settingsFile(dir));
     for (const char* expected : {R"("soundEnabled":{"bool":true})", R"("musicEnabled":{"bool":true})",
                                  R"("vibroEnabled":{"bool":true})", R"("isDefaultsSet":{"bool":true})"})
@@ -36,7 +36,7 @@ TEST(Launch, TheFirstRunWritesTheDefaultsAndASecondRunKeepsWhatTheUserSet) {
     // The user turns the sound off; the next launch leaves that alone and writes no defaults.
     replaceInFile(settingsFile(dir), R"("soundEnabled":{"bool":true})", R"("soundEnabled":{"bool":false})");
     auto second = tovo::test::runGame(dir, env, "--seconds 1 --out " + dir.file("out2"));
-    ASSERT_EQ(second.status, 0) << second.log;
+    ASSERT_EQ(second.exitStatus, 0) << second.log;
     EXPECT_NE(TempDir::read(settingsFile(dir)).find(R"("soundEnabled":{"bool":false})"), std::string::npos);
     for (const std::string& line : tovo::test::traceLines(dir.file("out2/trace.jsonl"), "settings.write")) {
         for (const char* key :
@@ -61,7 +61,7 @@ TEST(Launch, TheDesignAreaIs640WideAndFollowsTheFramesAspect) {
         auto run = tovo::test::runGame(dir, "TOVO_HEADLESS=1",
                                        "--data-dir " + dir.file("data") + " --seconds 0.1 --size " + c.size +
                                            " --out " + dir.file("out"));
-        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(run.exitStatus, 0) << run.log;
         const std::string log = TempDir::read(dir.file("out/system.log"));
         EXPECT_NE(log.find(c.frameLog), std::string::npos) << log;
         EXPECT_NE(log.find("Content scale factor: 1.9406171\n"), std::string::npos) << log;
@@ -75,7 +75,7 @@ TEST(Launch, TheLaunchStepsRunInTheirOrder) {
     TempDir dir;
     auto run = tovo::test::runGame(
         dir, "TOVO_HEADLESS=1", "--data-dir " + dir.file("data") + " --seconds 0.1 --out " + dir.file("out"));
-    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_EQ(run.exitStatus, 0) << run.log;
 
     // The entry point's line comes first, then the singletons, the window and the two log lines.
     const char* logOrder[] = {"D/main: ", "Creating DataProvider", "Device frame size (640, 1136)",
@@ -113,7 +113,7 @@ TEST(Launch, TheLaunchStepsRunInTheirOrder) {
 }
 
 TEST(Launch, TheDeviceLanguageChoosesTheVoiceFolder) {
-    if (tovo::test::packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    ASSERT_NO_FATAL_FAILURE(tovo::test::requirePack());
     const struct {
         const char* option;
         const char* voice;
@@ -128,7 +128,7 @@ TEST(Launch, TheDeviceLanguageChoosesTheVoiceFolder) {
                                 std::string(c.option) + " --data-dir " + dir.file("data") + " --resources " +
                                     tovo::test::packDir() + " --start sc-02-rabbit --out " + dir.file("out") +
                                     " --script " + script);
-        ASSERT_EQ(run.status, 0) << run.log;
+        ASSERT_EQ(run.exitStatus, 0) << run.log;
         EXPECT_NE(TempDir::read(dir.file("out/trace.jsonl")).find(c.voice), std::string::npos);
     }
 }

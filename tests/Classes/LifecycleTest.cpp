@@ -1,7 +1,7 @@
 // Background and back during an exercise: the programme continues where it stood.
 #include <gtest/gtest.h>
 
-#include "tests/Classes/support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Play {
 
 // The sounds started in a run of the Tuesday scene with `extra` script lines, each with its time.
 std::vector<Play> tuesdaySounds(const TempDir& dir, const std::string& name, const std::string& extra,
-                                tovo::test::GameRun& run) {
+                                tovo::test::RunResult& run) {
     const std::string script =
         dir.write(name + ".txt", "at 1 tap-node sc-igm-play-btn\n" + extra + "at 40 quit\n");
     run = tovo::test::runGame(dir, "TOVO_HEADLESS=1",
@@ -31,14 +31,14 @@ std::vector<Play> tuesdaySounds(const TempDir& dir, const std::string& name, con
 }
 
 TEST(Lifecycle, BackgroundDuringAnExerciseAndBackContinuesWhereItStood) {
-    if (tovo::test::packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    ASSERT_NO_FATAL_FAILURE(tovo::test::requirePack());
     TempDir dir;
-    tovo::test::GameRun reference, interrupted;
+    tovo::test::RunResult reference, interrupted;
     const auto straight = tuesdaySounds(dir, "straight", "", reference);
-    if (reference.status == 2) GTEST_SKIP() << "the exercise scene is not registered in this build";
-    ASSERT_EQ(reference.status, 0) << reference.log;
+    if (reference.exitStatus == 2) GTEST_SKIP() << "the exercise scene is not registered in this build";
+    ASSERT_EQ(reference.exitStatus, 0) << reference.log;
     const auto paused = tuesdaySounds(dir, "paused", "at 5 background\nat 15 foreground\n", interrupted);
-    ASSERT_EQ(interrupted.status, 0) << interrupted.log;
+    ASSERT_EQ(interrupted.exitStatus, 0) << interrupted.log;
 
     // Everything the programme played before 5 s plays at the same time; everything after, 10 s later,
     // as long as the run lasts.

@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 #include "helpers/svh-utils/UtilsGeneric.h"
 #include "tests/Classes/support/LevelsFixture.h"
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ protected:
     void SetUp() override {
         LevelsTest::SetUp();
         if (HasFatalFailure()) return;
-        const fs::path pack = TOVO_PACK_DIR;
-        if (!fs::exists(pack / "res/CaptchaPopup.csb")) GTEST_SKIP() << "no resource pack at " << pack;
+        ASSERT_NO_FATAL_FAILURE(tovo::test::requirePack());
+        const fs::path pack = tovo::test::packDir();
         // The game's search paths under the pack root, and its scales.
         m_savedRoot = eng::FileUtils::getInstance()->getResourceRoot();
         eng::FileUtils::getInstance()->setResourceRoot(pack.string());
@@ -46,7 +47,6 @@ protected:
         LevelsTest::TearDown();
     }
 
-    bool hasPack(const char* file) const { return fs::exists(m_pack / file); }
     // Saves the running scene for a reviewer to look at.
     static void screenshot(const std::string& name) {
         const std::string path = std::string(std::getenv("TOVO_BINARY_DIR")) + "/menus-" + name + ".png";
@@ -104,7 +104,6 @@ TEST_F(MenusOverPack, TheAboutSceneShowsItsTextsAndClosesToTheSelector) {
 }
 
 TEST_F(MenusOverPack, EachAnimalOfThePictureStartsItsDay) {
-    if (!hasPack("res/spine/00-screen.json")) GTEST_SKIP() << "the pack has no selector picture yet";
     const char* const levels[] = {"sc-01-cat",   "sc-02-rabbit", "sc-03-fox",  "sc-04-koala",
                                   "sc-05-panda", "sc-06-dog",    "sc-07-tiger"};
     for (const char* language : {"ru", "en"}) {

@@ -21,6 +21,7 @@
 #include "helpers/svh-utils/UtilsGeneric.h"
 #include "tests/Classes/support/SportFixture.h"
 #include "tests/support/GLTestSupport.h"
+#include "tests/support/GameRun.h"
 
 namespace sport::test {
 namespace {
@@ -28,12 +29,11 @@ namespace {
 class SportPackTest : public SportTest {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(std::filesystem::path(TOVO_PACK_DIR) / "res/ScIngameMenuNode.csb"))
-            GTEST_SKIP() << "no resource pack at " << TOVO_PACK_DIR;
+        ASSERT_NO_FATAL_FAILURE(tovo::test::requirePack());
         SportTest::SetUp();
         if (IsSkipped()) return;
         // As the launch sets them up.
-        eng::FileUtils::getInstance()->setResourceRoot(TOVO_PACK_DIR);
+        eng::FileUtils::getInstance()->setResourceRoot(tovo::test::packDir());
         m_savedScale = UtilsGeneric::selectedResource.skeletonScale;
         GameProfile::apply(eng::Director::getInstance()->getOpenGLView());
         m_animations.clear();  // the pack's skeletons, not the fixture's

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/Classes/support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ std::vector<std::string> tourStops() {
 }
 
 TEST(Tour, TheHeadlessTourWritesItsOutputs) {
+    ASSERT_NO_FATAL_FAILURE(tovo::test::requirePack());
     TempDir dir;
-    const std::string pack =
-        tovo::test::packDir().empty() ? std::string(TOVO_PACK_DIR) : tovo::test::packDir();
+    const std::string pack = tovo::test::packDir();
     const auto run = tovo::test::runGame(
         dir, "TOVO_HEADLESS=1",
         "--resources " + pack + " --out " + dir.file("out") + " --tour " + TOVO_TOUR_SCRIPT);
-    ASSERT_EQ(run.status, 0) << run.log;
+    ASSERT_EQ(run.exitStatus, 0) << run.log;
 
     const auto stops = tourStops();
     ASSERT_GE(stops.size(), 10u);
@@ -57,7 +57,6 @@ TEST(Tour, TheHeadlessTourWritesItsOutputs) {
                              "eng: JNI->Java call succeded"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 
-    if (tovo::test::packDir().empty()) return;
     // Over the real pack, the road itself, every named target found.
     std::vector<std::string> levels;
     for (const std::string& line : tovo::test::traceLines(dir.file("out/trace.jsonl"), "level.change")) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/Classes/support/GameRun.h"
 #include "tests/platform/host/XServer.h"
+#include "tests/support/GameRun.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ TEST(Window, AWindowFitsTheDisplayAndShowsTheBootScreenThenTheSelector) {
     // A script in a window runs in virtual time; its screenshots read the window's own framebuffer.
     const std::string script =
         dir.write("window.txt", "at 0.05 screenshot boot\nat 4 screenshot selector\nat 4.1 quit\n");
-    const auto run = tovo::test::runGame(dir, "TOVO_HEADLESS= WAYLAND_DISPLAY= DISPLAY=" + server.display(),
-                                         "--windowed --data-dir " + dir.file("data") + " --resources " +
-                                             std::string(TOVO_PACK_DIR) + " --out " + dir.file("out") +
-                                             " --script " + script);
-    ASSERT_EQ(run.status, 0) << run.log;
+    const auto run =
+        tovo::test::runGame(dir, "TOVO_HEADLESS= WAYLAND_DISPLAY= DISPLAY=" + server.display(),
+                            "--windowed --data-dir " + dir.file("data") + " --resources " +
+                                tovo::test::packDir() + " --out " + dir.file("out") + " --script " + script);
+    ASSERT_EQ(run.exitStatus, 0) << run.log;
     // The engine's lines are in the session's log; the summary calls the session what it was.
     const std::string log = TempDir::read(dir.file("out/system.log"));
     EXPECT_NE(log.find("SDLGLView: window"), std::string::npos) << log;

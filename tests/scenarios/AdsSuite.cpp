@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "engine/render/Image.h"
-#include "tests/scenarios/support/GameRun.h"
 #include "tests/scenarios/support/Scenario.h"
+#include "tests/support/GameRun.h"
 
 namespace tovo::scenario {
 namespace {
@@ -40,9 +40,7 @@ int stampOf(int day) {
 
 class HouseAds : public ::testing::TestWithParam<AdsCase> {
 protected:
-    void SetUp() override {
-        if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(requirePack()); }
 };
 
 TEST_P(HouseAds, ShownOnceADayAtItsMomentAndDismissedByTapOrClose) {
@@ -116,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The end ad at the end of the whole programme, and the programme going on behind an end ad brought up by
 // the back key.
 TEST(EndAd, ComesAtTheProgrammesLengthAndTheProgrammeGoesOnBehindIt) {
-    if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    ASSERT_NO_FATAL_FAILURE(requirePack());
     const ProgrammePlan rabbit = programmes().at("sc-02-rabbit");
     const double play = 1.0, end = play + rabbit.length;
     GameRun whole;
@@ -157,7 +155,7 @@ TEST(EndAd, ComesAtTheProgrammesLengthAndTheProgrammeGoesOnBehindIt) {
 // On a 9:19.5 frame the picture stands between black bands that lie over the menu's buttons and the
 // grass: the ad takes those taps too, and only once it is closed do Home and Play answer.
 TEST(StartAd, TakesEveryTouchOnATallScreen) {
-    if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    ASSERT_NO_FATAL_FAILURE(requirePack());
     GameRun game;
     const int today = todayStampUtc();
     seedSettings(game.dataFile("UserDefault.json"), {{"firstAdsDate", today % 7 + 1}, {"endAdsDate", today}});

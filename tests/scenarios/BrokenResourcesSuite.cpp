@@ -9,8 +9,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "tests/scenarios/support/GameRun.h"
 #include "tests/scenarios/support/Scenario.h"
+#include "tests/support/GameRun.h"
 
 namespace tovo::scenario {
 namespace fs = std::filesystem;
@@ -106,9 +106,7 @@ std::vector<std::string> linesNaming(const std::string& log, const std::string& 
 
 class BrokenResource : public ::testing::TestWithParam<BrokenCase> {
 protected:
-    void SetUp() override {
-        if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(requirePack()); }
 };
 
 TEST_P(BrokenResource, IsNamedInTheLogAndTheChildStillReachesTheSelector) {
@@ -138,7 +136,7 @@ TEST_P(BrokenResource, IsNamedInTheLogAndTheChildStillReachesTheSelector) {
     ASSERT_EQ(run.exitStatus, 0) << run.log;
     EXPECT_EQ(crashReport(run.log), "");
     const std::string name = fs::path(broken.file).filename().string();
-    const std::string log = run.log + test::TempDir::read(game.outFile("system.log"));
+    const std::string log = run.log + run.systemLog;
     EXPECT_FALSE(linesNaming(log, name).empty()) << "no log line names " << name << "\n" << log;
     const std::vector<std::string> levels = run.trace.levels();
     ASSERT_FALSE(levels.empty());

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "Classes/LocaTable.h"
-#include "tests/scenarios/support/GameRun.h"
 #include "tests/scenarios/support/Scenario.h"
 #include "tests/scenarios/support/UserFiles.h"
+#include "tests/support/GameRun.h"
 
 namespace tovo::scenario {
 namespace {
@@ -21,9 +21,7 @@ const std::string kButtonFx = effectFile("fx-button");
 
 class Flow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(requirePack()); }
 
     // A run that must end cleanly with a valid trace.
     RunResult runClean(GameRun& game, const RunOptions& options) {

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "tests/scenarios/support/GameRun.h"
+#include "tests/scenarios/support/Scenario.h"
 #include "tests/scenarios/support/UserFiles.h"
 
 namespace tovo::scenario {
@@ -45,7 +45,7 @@ void expectNothingSetAside(const GameRun& game) {
 }
 
 TEST(KilledAtAnyMoment, RestartsFindWholeFilesAndStartNormally) {
-    if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    ASSERT_NO_FATAL_FAILURE(requirePack());
     GameRun game;
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> killAfterMs(0, 600);

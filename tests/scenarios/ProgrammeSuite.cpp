@@ -3,8 +3,8 @@
 // programme table. The ads are out of the way: both day stamps already hold today (UTC, the runs' zone).
 #include <gtest/gtest.h>
 
-#include "tests/scenarios/support/GameRun.h"
 #include "tests/scenarios/support/Scenario.h"
+#include "tests/support/GameRun.h"
 
 namespace tovo::scenario {
 namespace {
@@ -17,9 +17,7 @@ std::string at(double t, const std::string& command) {
 
 class Exercise : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(requirePack()); }
 
     RunResult runDay(GameRun& game, const std::string& script, std::vector<std::string> arguments) {
         const int today = todayStampUtc();

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "tests/scenarios/support/GameRun.h"
 #include "tests/scenarios/support/Scenario.h"
 #include "tests/scenarios/support/UserFiles.h"
+#include "tests/support/GameRun.h"
 
 namespace tovo::scenario {
 namespace {
@@ -47,7 +47,7 @@ std::string soakScript(uint64_t seed, double seconds) {
 class Soak : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(Soak, PlaysForHoursWithoutACrashAGrowingHeapOrABrokenFile) {
-    if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    ASSERT_NO_FATAL_FAILURE(requirePack());
     const uint64_t seed = GetParam();
     const double seconds = soakHours() * 3600.0;
     SCOPED_TRACE("seed " + std::to_string(seed) + " (replay: TOVO_SOAK_SEEDS=" + std::to_string(seed) +

@@ -4,27 +4,25 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-// Runs the game with `arguments` (and `environment` before it) into `dir`; answers the exit status.
-int runGame(const tovo::test::TempDir& dir, const std::string& environment, const std::string& arguments) {
-    const std::string command =
-        "LP_NUM_THREADS=2 LSAN_OPTIONS=suppressions=" + std::string(TOVO_LSAN_SUPPRESSIONS) +
-        ":print_suppressions=0 " + environment + " " + TOVO_GAME_EXE + " --data-dir " + dir.file("data") +
-        " " + arguments + " > " + dir.file("log.txt") + " 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs the game with `arguments` (and `environment`) into `dir`, its console into DIR/game-log.txt;
+// answers the exit status.
+int runInDir(const tovo::test::TempDir& dir, const std::string& environment, const std::string& arguments) {
+    return tovo::test::runGame(dir, environment, "--data-dir " + dir.file("data") + " " + arguments)
+        .exitStatus;
 }
 
 TEST(HeadlessRun, ADisplayThatDoesNotAnswerGivesAHeadlessSession) {
     // No server listens on this display: the run must not wait for a window that never shows.
     tovo::test::TempDir dir;
-    ASSERT_EQ(
-        runGame(dir, "DISPLAY=:4711 WAYLAND_DISPLAY= TOVO_HEADLESS=", "--seconds 1 --out " + dir.file("out")),
-        0)
-        << tovo::test::TempDir::read(dir.file("log.txt"));
+    ASSERT_EQ(runInDir(dir, "DISPLAY=:4711 WAYLAND_DISPLAY= TOVO_HEADLESS=",
+                       "--seconds 1 --out " + dir.file("out")),
+              0)
+        << tovo::test::TempDir::read(dir.file("game-log.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/final.png")));
     EXPECT_NE(tovo::test::TempDir::read(dir.file("out/trace.jsonl")).find(R"("kind":"app.exit","frames":30)"),
               std::string::npos);
@@ -33,16 +31,16 @@ TEST(HeadlessRun, ADisplayThatDoesNotAnswerGivesAHeadlessSession) {
 TEST(HeadlessRun, TheSessionLastsUntilTheScriptsLastCommand) {
     tovo::test::TempDir dir;
     const std::string script = dir.write("late.txt", "at 31 screenshot late\n");
-    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--out " + dir.file("out") + " --script " + script), 0)
-        << tovo::test::TempDir::read(dir.file("log.txt"));
+    ASSERT_EQ(runInDir(dir, "TOVO_HEADLESS=1", "--out " + dir.file("out") + " --script " + script), 0)
+        << tovo::test::TempDir::read(dir.file("game-log.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/late.png")));
 
     // With --seconds the late command is dropped, and the run says so.
     tovo::test::TempDir cut;
-    ASSERT_EQ(runGame(cut, "TOVO_HEADLESS=1", "--seconds 2 --out " + cut.file("out") + " --script " + script),
-              0);
+    ASSERT_EQ(
+        runInDir(cut, "TOVO_HEADLESS=1", "--seconds 2 --out " + cut.file("out") + " --script " + script), 0);
     EXPECT_FALSE(std::filesystem::exists(cut.file("out/late.png")));
-    EXPECT_NE(tovo::test::TempDir::read(cut.file("log.txt"))
+    EXPECT_NE(tovo::test::TempDir::read(cut.file("game-log.txt"))
                   .find("1 script command(s) after --seconds 2 will not run"),
               std::string::npos);
 }
@@ -51,18 +49,18 @@ TEST(HeadlessRun, AnAppThatEndsItselfLeavesItsLastPicture) {
     // The back key on the day selector ends the app before the script does.
     tovo::test::TempDir dir;
     const std::string script = dir.write("back.txt", "at 2 key back\nat 10 screenshot never\n");
-    const int status = runGame(dir, "TOVO_HEADLESS=1",
-                               "--start sc-00-selector --out " + dir.file("out") + " --script " + script);
+    const int status = runInDir(dir, "TOVO_HEADLESS=1",
+                                "--start sc-00-selector --out " + dir.file("out") + " --script " + script);
     if (status == 2) GTEST_SKIP() << "the day selector is not registered in this build";
-    ASSERT_EQ(status, 0) << tovo::test::TempDir::read(dir.file("log.txt"));
+    ASSERT_EQ(status, 0) << tovo::test::TempDir::read(dir.file("game-log.txt"));
     EXPECT_TRUE(std::filesystem::exists(dir.file("out/final.png")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("out/never.png")));
 }
 
 TEST(HeadlessRun, TheHelpListsTheOptionsCommandsAndKeys) {
     tovo::test::TempDir dir;
-    ASSERT_EQ(runGame(dir, "", "--help"), 0);
-    const std::string help = tovo::test::TempDir::read(dir.file("log.txt"));
+    ASSERT_EQ(runInDir(dir, "", "--help"), 0);
+    const std::string help = tovo::test::TempDir::read(dir.file("game-log.txt"));
     for (const char* item : {"--lang ru|en", "--start LEVEL", "--data-dir DIR", "--tour FILE",
                              "tap-node NAME [FX FY]", "tap-area NAME", "Escape is the back key", "F9", "F10"})
         EXPECT_NE(help.find(item), std::string::npos) << item;
@@ -111,9 +109,9 @@ TEST(HeadlessRun, WhatCannotBeRunIsRefusedWithExitStatus2) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(runGame(dir, "TOVO_HEADLESS=1", c.arguments), c.status);
-        EXPECT_NE(tovo::test::TempDir::read(dir.file("log.txt")).find(c.reason), std::string::npos)
-            << tovo::test::TempDir::read(dir.file("log.txt"));
+        EXPECT_EQ(runInDir(dir, "TOVO_HEADLESS=1", c.arguments), c.status);
+        EXPECT_NE(tovo::test::TempDir::read(dir.file("game-log.txt")).find(c.reason), std::string::npos)
+            << tovo::test::TempDir::read(dir.file("game-log.txt"));
     }
     // The folder named as the settings file is left as it was.
     EXPECT_EQ(tovo::test::TempDir::read(settingsFolder), "kept");
@@ -125,10 +123,10 @@ TEST(HeadlessRun, ATallFramesContactSheetHasThumbnailsOfABoundedSize) {
     // for and the final one) stand side by side in one row at most 480 high.
     tovo::test::TempDir dir;
     const std::string script = dir.write("shot.txt", "at 0.5 screenshot tall\n");
-    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1",
-                      "--size 64x8192 --seconds 1 --out " + dir.file("out") + " --script " + script),
+    ASSERT_EQ(runInDir(dir, "TOVO_HEADLESS=1",
+                       "--size 64x8192 --seconds 1 --out " + dir.file("out") + " --script " + script),
               0)
-        << tovo::test::TempDir::read(dir.file("log.txt"));
+        << tovo::test::TempDir::read(dir.file("game-log.txt"));
     const std::string sheet = tovo::test::TempDir::read(dir.file("out/contact-sheet.png"));
     ASSERT_GT(sheet.size(), 24u);
     const auto be32 = [&](size_t at) {
@@ -146,9 +144,9 @@ TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
         dir.write("session.txt",
                   "at 1 tap 320 568\nat 1.5 tap-node no-such-node\nat 1.5 tap-area no-such-area\n"
                   "at 2 screenshot middle\nat 3 background\nat 4 foreground\nat 5 quit\n");
-    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1", "--headless --out " + dir.file("out") + " --script " + script),
+    ASSERT_EQ(runInDir(dir, "TOVO_HEADLESS=1", "--headless --out " + dir.file("out") + " --script " + script),
               0)
-        << tovo::test::TempDir::read(dir.file("log.txt"));
+        << tovo::test::TempDir::read(dir.file("game-log.txt"));
 
     const std::string trace = tovo::test::TempDir::read(dir.file("out/trace.jsonl"));
     for (const char* expected :
@@ -175,7 +173,7 @@ TEST(HeadlessRun, ScriptedSessionWritesTraceAndScreenshots) {
                (static_cast<unsigned char>(sheet[at + 2]) << 8) | static_cast<unsigned char>(sheet[at + 3]);
     };
     EXPECT_GT(be32(16), be32(20)) << "two thumbnails in a row are wider than high";
-    const std::string log = tovo::test::TempDir::read(dir.file("log.txt"));
+    const std::string log = tovo::test::TempDir::read(dir.file("game-log.txt"));
     EXPECT_NE(log.find("tap-node no-such-node hit nothing on screen"), std::string::npos) << log;
     EXPECT_NE(log.find("reminders scheduled:"), std::string::npos) << log;
 }
@@ -186,10 +184,11 @@ TEST(HeadlessRun, TheConsoleShowsWarningsWhileTheLogFileKeepsEveryLineUnlessVerb
     for (const bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
         const std::string out = dir.file(verbose ? "verbose" : "quiet");
-        ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1",
-                          "--seconds 1 --out " + out + " --script " + script + (verbose ? " --verbose" : "")),
-                  0);
-        const std::string console = tovo::test::TempDir::read(dir.file("log.txt"));
+        ASSERT_EQ(
+            runInDir(dir, "TOVO_HEADLESS=1",
+                     "--seconds 1 --out " + out + " --script " + script + (verbose ? " --verbose" : "")),
+            0);
+        const std::string console = tovo::test::TempDir::read(dir.file("game-log.txt"));
         const std::string file = tovo::test::TempDir::read(out + "/system.log");
         const std::string warning = "W/host: script line 1: tap-node no-such-node hit nothing on screen\n";
         for (const std::string* text : {&console, &file})
@@ -205,11 +204,11 @@ TEST(HeadlessRun, AnUnwritableDataDirectoryRunsWithDefaultsAndSaysSo) {
     tovo::test::TempDir dir;
     const std::string blocker = dir.write("plain-file", "x");
     // A later --data-dir wins over the one runGame gives.
-    ASSERT_EQ(runGame(dir, "TOVO_HEADLESS=1",
-                      "--data-dir " + blocker + "/data --seconds 1 --out " + dir.file("out")),
+    ASSERT_EQ(runInDir(dir, "TOVO_HEADLESS=1",
+                       "--data-dir " + blocker + "/data --seconds 1 --out " + dir.file("out")),
               0)
-        << tovo::test::TempDir::read(dir.file("log.txt"));
-    const std::string log = tovo::test::TempDir::read(dir.file("log.txt"));
+        << tovo::test::TempDir::read(dir.file("game-log.txt"));
+    const std::string log = tovo::test::TempDir::read(dir.file("game-log.txt"));
     EXPECT_NE(log.find("cannot be written"), std::string::npos) << log;
     EXPECT_NE(log.find("the game runs with its defaults and nothing will be kept"), std::string::npos) << log;
     // The defaults were in force for the run.

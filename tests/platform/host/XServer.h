@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/Process.h"
+
 namespace tovo::test {
 
 // An X server on a free display, 1280 by 1024 pixels; ready once it has written its display number and
@@ -23,14 +25,9 @@ public:
     XServer() {
         int fds[2];
         if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        // The server inherits the pipe and writes its display number into it.
+        m_pid = spawnProcess({{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"}});
         close(fds[1]);
         // The whole line, up to its newline: the server may write the number and the newline apart, and
         // a read end closed in between kills it (it cannot write the rest).

@@ -7,9 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenarios/support/GameRun.h"
+#include "tests/support/GameRun.h"
 
 namespace tovo::scenario {
+
+using test::GameRun;
+using test::packDir;
+using test::requirePack;
+using test::RunOptions;
+using test::RunResult;
+using test::Trace;
+using test::TraceEvent;
 
 constexpr double kFrame = 1.0 / 30.0;
 

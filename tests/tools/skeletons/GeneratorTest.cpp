@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -31,17 +32,21 @@ public:
         ASSERT_EQ(first.status, 0) << first.err;
     }
 
-    // Runs the stage over the copy; `env` is put before the command (e.g. "PATH=/nonexistent").
+    // The stage over the copy, its output into the files NAME and NAME-err.
+    tovo::test::ProcessSpec stage(const std::string& name, std::vector<std::string> env = {}) const {
+        return {{TOVO_PYTHON3, (tovo::test::sourceDir() / "tools/skeletons/build.py").string(), "--pack",
+                 pack().string(), "--resources", res().string()},
+                std::move(env),
+                m_dir.file(name),
+                m_dir.file(name + "-err")};
+    }
+    // Runs the stage over the copy with `env` over the environment (e.g. "PATH=/nonexistent").
     StageRun run(const std::string& env = "") const {
-        const std::string cmd = env + " /usr/bin/python3 " +
-                                (tovo::test::sourceDir() / "tools/skeletons/build.py").string() + " --pack " +
-                                pack().string() + " --resources " + res().string() + " >" + m_dir.file("out") +
-                                " 2>" + m_dir.file("err");
         StageRun r;
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.status =
+            tovo::test::runProcess(stage("out", env.empty() ? std::vector<std::string>{} : std::vector{env}));
         r.out = TempDir::read(m_dir.file("out"));
-        r.err = TempDir::read(m_dir.file("err"));
+        r.err = TempDir::read(m_dir.file("out-err"));
         return r;
     }
     fs::path res() const { return m_dir.path() / "resources"; }
@@ -84,12 +89,9 @@ TEST_F(SkeletonGenerator, ADeletedSourceTakesItsSkeletonAlong) {
 
 TEST_F(SkeletonGenerator, TwoBuildsAtOnceTakeTurnsOnTheSamePack) {
     fs::remove_all(pack());
-    const std::string cmd = "/usr/bin/python3 " + (tovo::test::sourceDir() / "tools/skeletons/build.py").string() +
-                            " --pack " + pack().string() + " --resources " + res().string();
-    const std::string both = cmd + " >" + m_dir.file("a") + " 2>&1 & a=$!; " + cmd + " >" + m_dir.file("b") +
-                             " 2>&1 & b=$!; wait $a && wait $b";
-    ASSERT_EQ(std::system(("bash -c '" + both + "'").c_str()), 0)
-        << TempDir::read(m_dir.file("a")) << TempDir::read(m_dir.file("b"));
+    const int first = tovo::test::spawnProcess(stage("a")), second = tovo::test::spawnProcess(stage("b"));
+    ASSERT_EQ(tovo::test::waitProcess(first), 0) << TempDir::read(m_dir.file("a-err"));
+    ASSERT_EQ(tovo::test::waitProcess(second), 0) << TempDir::read(m_dir.file("b-err"));
     const std::string a = TempDir::read(m_dir.file("a")), b = TempDir::read(m_dir.file("b"));
     // One built everything; the other waited for the lock and found it all current.
     EXPECT_TRUE((a.find("11 of 11") != std::string::npos && b.find("0 of 11") != std::string::npos) ||

@@ -3,13 +3,13 @@
 
 #include <cstdlib>
 
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 
 namespace packtest {
 
 std::filesystem::path packDir() {
-    if (const char* dir = std::getenv("TOVO_PACK_DIR"); dir && *dir) return dir;
-    return TOVO_PACK_DIR_DEFAULT;
+    return tovo::test::packDir();
 }
 
 LoadedSkeleton loadPackSkeleton(const std::string& name, float scale) {

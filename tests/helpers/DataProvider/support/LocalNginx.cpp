@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,9 +13,8 @@
 #include <fstream>
 #include <thread>
 
-extern char** environ;
-
 #include "tests/helpers/DataProvider/support/Loopback.h"
+#include "tests/support/Process.h"
 
 namespace tovo::test {
 
@@ -41,39 +39,12 @@ bool acceptsConnections(int port) {
     return connected;
 }
 
-pid_t spawn(const std::vector<std::string>& argv, const std::string& logFile) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+// `argv` with stdout and stderr appended to `logFile`.
+tovo::test::ProcessSpec logged(std::vector<std::string> argv, const std::string& logFile) {
+    return {std::move(argv), {}, logFile, {}, true};
 }
 
 }  // namespace
-
-int runProcess(const std::vector<std::string>& argv, const std::string& logFile) {
-    const pid_t pid = spawn(argv, logFile);
-    if (pid < 0) {
-        return -1;
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
 
 int freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -109,9 +80,10 @@ LocalNginx::LocalNginx(std::filesystem::path dir, Scheme scheme) : m_dir(std::mo
             m_error = "cannot prepare the configuration";
             continue;
         }
-        const pid_t pid = spawn({kNginx, "-p", m_dir.string() + "/", "-c", (m_dir / "nginx.conf").string(),
-                                 "-e", (m_dir / "error.log").string()},
-                                log);
+        const pid_t pid = tovo::test::spawnProcess(
+            logged({kNginx, "-p", m_dir.string() + "/", "-c", (m_dir / "nginx.conf").string(), "-e",
+                    (m_dir / "error.log").string()},
+                   log));
         if (pid < 0) {
             m_error = std::string("cannot run ") + kNginx;
             return;
@@ -151,11 +123,11 @@ std::string LocalNginx::url(const std::string& file) const {
 }
 
 bool LocalNginx::makeCertificate() {
-    const int status = runProcess(
-        {kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-         (m_dir / "key.pem").string(), "-out", (m_dir / "cert.pem").string()},
-        (m_dir / "openssl-output.log").string());
+    const int status = tovo::test::runProcess(
+        logged({kOpenssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                "-keyout", (m_dir / "key.pem").string(), "-out", (m_dir / "cert.pem").string()},
+               (m_dir / "openssl-output.log").string()));
     if (status != 0) {
         m_error = "openssl could not make the certificate";
         return false;

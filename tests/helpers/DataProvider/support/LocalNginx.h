@@ -41,10 +41,6 @@ private:
     std::string m_error;
 };
 
-// Runs `argv` (argv[0] is a path) with stdout and stderr appended to `logFile`; returns its exit
-// status, or -1 when it could not be run or ended by a signal.
-int runProcess(const std::vector<std::string>& argv, const std::string& logFile);
-
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int freeLoopbackPort();
 

@@ -2,8 +2,7 @@
 // (its wall clock frozen at the launch moment) and a time zone, and the test reads back the
 // pending-reminders file and the trace. Every reminder must fall at 09:00 by the local clock.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "Classes/LocaManager.h"
 #include "PendingRemindersFile.h"
 #include "engine/services/FileUtils.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -34,41 +34,19 @@ int64_t utc(const char* text) {
 // Runs one launch at local time `fakeNow` in `tz`; returns the helper's exit code (-1: it hung).
 int launchAt(const std::string& tz, const std::string& fakeNow, const std::string& dataDir,
              const std::string& trace) {
-    const auto replaced = [](const std::string& entry) {
-        for (const char* name : {"TZ=", "FAKETIME", "LD_PRELOAD=", "NO_FAKE_STAT=", "TOVO_DATA_DIR="})
-            if (entry.rfind(name, 0) == 0) return true;
-        return false;
+    tovo::test::ProcessSpec launch;
+    launch.argv = {TOVO_REMINDERS_LAUNCH_HELPER, dataDir, trace};
+    launch.environment = {
+        "TZ=" + tz,
+        std::string("LD_PRELOAD=") + TOVO_LIBFAKETIME,
+        "FAKETIME=" + fakeNow,             // an absolute time freezes the wall clock there
+        "FAKETIME_DONT_FAKE_MONOTONIC=1",  // the VM's timers keep running
+        "FAKETIME_FORCE_MONOTONIC_FIX=0",  // else the VM's timed waits spin for seconds
+        "NO_FAKE_STAT=1",                  // file times stay real (the VM checks its archive's)
+        "TOVO_DATA_DIR=" + dataDir,
     };
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (!replaced(*e)) env.emplace_back(*e);
-    env.push_back("TZ=" + tz);
-    env.push_back(std::string("LD_PRELOAD=") + TOVO_LIBFAKETIME);
-    env.push_back("FAKETIME=" + fakeNow);             // an absolute time freezes the wall clock there
-    env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");  // the VM's timers keep running
-    env.push_back("FAKETIME_FORCE_MONOTONIC_FIX=0");  // else the VM's timed waits spin for seconds
-    env.push_back("NO_FAKE_STAT=1");                  // file times stay real (the VM checks its archive's)
-    env.push_back("TOVO_DATA_DIR=" + dataDir);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string program = TOVO_REMINDERS_LAUNCH_HELPER;
-    std::string dirArg = dataDir, traceArg = trace;
-    char* argv[] = {program.data(), dirArg.data(), traceArg.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -2;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const int status = tovo::test::runProcess(launch, std::chrono::seconds(90));
+    return status == 128 + SIGKILL ? -1 : status;  // killed: it did not finish in time
 }
 
 // One expected reminder: its moment in UTC and the key of its text.

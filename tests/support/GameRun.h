@@ -1,14 +1,15 @@
-// Runs the real game executable headless in virtual time over the generated resource pack, with a
-// scripted session, and reads back what it did: the trace, the screenshots, the log and the user's files.
+// The one way the tests run the real game executable and read back what it did: the trace, the console
+// and system log, the screenshots and the user's files; and where the generated resource pack is.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TempDir.h"
 
-namespace tovo::scenario {
+namespace tovo::test {
 
 // One line of the trace: the clock, the kind and the other fields in their JSON spelling.
 struct TraceEvent {
@@ -21,12 +22,16 @@ struct TraceEvent {
     // The field's JSON text, or empty.
     std::string json(const std::string& key) const;
     double number(const std::string& key, double fallback = 0.0) const;
+
+    std::string line;  // the whole line as written
 };
 
 class Trace {
 public:
     // Parses a JSON-lines trace; a line that is not an object makes the whole trace invalid (`valid()`).
     static Trace parse(const std::string& text);
+    // parse() of a trace file; a missing file gives an empty trace.
+    static Trace read(const std::string& file);
 
     bool valid() const { return m_valid; }
     const std::vector<TraceEvent>& events() const { return m_events; }
@@ -58,10 +63,16 @@ struct RunOptions {
 };
 
 struct RunResult {
-    int exitStatus = -1;
-    std::string log;  // stdout and stderr
-    Trace trace;
+    int exitStatus = -1;    // 128 + the signal when a signal ended it, -1 when it could not be run
+    std::string log;        // the console: stdout and stderr
+    std::string systemLog;  // OUT/system.log (GameRun's runs)
+    Trace trace;            // OUT/trace.jsonl (GameRun's runs)
 };
+
+// One run of the game with `arguments` and `environment` ("NAME=value"), both words separated by blanks
+// (no quoting), over the inherited environment with two software-renderer threads and the leak
+// suppressions; the console goes to DIR/game-log.txt. Only the exit status and the console are read back.
+RunResult runGame(const TempDir& dir, const std::string& environment, const std::string& arguments);
 
 // A scratch folder with the data directory ("data") and the output folder ("out") of one or more runs.
 class GameRun {
@@ -69,7 +80,7 @@ public:
     GameRun();
     // Runs the game once; the data directory is kept between runs of the same object.
     RunResult run(const RunOptions& options);
-    // Starts the game without waiting (its output goes to the log file `logName`); answers its process id.
+    // Starts the game without waiting (its console goes to the file `logName`); answers its process id.
     int spawn(const RunOptions& options, const std::string& logName);
     // Reads back what a spawned run left (after it was waited for).
     RunResult collect(int exitStatus, const std::string& logName) const;
@@ -87,7 +98,19 @@ private:
     int m_runs = 0;
 };
 
-// Where the generated pack lives (TOVO_PACK_DIR); empty when it has not been built.
+// The generated resource pack's root (TOVO_PACK_DIR from the environment, else the build's); empty when it
+// has not been built (its boot screen's scene file is missing).
 std::string packDir();
 
-}  // namespace tovo::scenario
+// For a test over the pack (in its body or SetUp, then ASSERT_NO_FATAL_FAILURE or HasFatalFailure): a
+// fatal failure saying how to build the pack when it has not been built. The pack tests depend on the
+// targets that build it, so a missing pack is a broken build, not a reason to skip.
+void requirePack();
+
+// The lines of a trace file whose "kind" is `kind`, in order, as written.
+std::vector<std::string> traceLines(const std::string& traceFile, const std::string& kind);
+
+// Width and height from a PNG file's header; {0, 0} when the file is not a PNG.
+std::pair<int, int> pngSize(const std::string& file);
+
+}  // namespace tovo::test

@@ -1,16 +1,18 @@
-// The game run by a scenario: one process per run, its outputs parsed after it exits.
-#include "tests/scenarios/support/GameRun.h"
-
-#include <simdjson.h>
+// The game run by a test: one process per run, its outputs parsed after it exits.
+#include "tests/support/GameRun.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
+#include <gtest/gtest.h>
+#include <simdjson.h>
 #include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
-namespace tovo::scenario {
+#include "tests/support/Process.h"
+
+namespace tovo::test {
 
 std::string TraceEvent::json(const std::string& key) const {
     for (const auto& [k, v] : fields) {
@@ -49,6 +51,7 @@ Trace Trace::parse(const std::string& text) {
             continue;
         }
         TraceEvent event;
+        event.line = line;
         for (auto [key, value] : object) {
             if (key == "t") {
                 double t = 0;
@@ -64,6 +67,10 @@ Trace Trace::parse(const std::string& text) {
         trace.m_events.push_back(std::move(event));
     }
     return trace;
+}
+
+Trace Trace::read(const std::string& file) {
+    return parse(TempDir::read(file));
 }
 
 std::vector<TraceEvent> Trace::all(const std::string& kind, const std::string& key,
@@ -106,8 +113,59 @@ std::vector<TraceEvent> Trace::between(double from, double to, const std::string
 
 std::string packDir() {
     const char* dir = std::getenv("TOVO_PACK_DIR");
-    std::string path = dir != nullptr && *dir != '\0' ? dir : TOVO_PACK_DIR_DEFAULT;
-    return std::filesystem::is_directory(path + "/res") ? path : std::string();
+    const std::string path = dir != nullptr && *dir != '\0' ? dir : TOVO_PACK_DIR_DEFAULT;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path + "/res/sc-bootscreen.csb", ec) ? path : std::string();
+}
+
+void requirePack() {
+    if (packDir().empty())
+        FAIL() << "no resource pack at " << TOVO_PACK_DIR_DEFAULT << ": build the target tovo_pack";
+}
+
+std::vector<std::string> traceLines(const std::string& traceFile, const std::string& kind) {
+    std::vector<std::string> lines;
+    for (const TraceEvent& event : Trace::read(traceFile).all(kind)) lines.push_back(event.line);
+    return lines;
+}
+
+std::pair<int, int> pngSize(const std::string& file) {
+    const std::string bytes = TempDir::read(file);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    const auto be32 = [&](size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) |
+               (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    return {be32(16), be32(20)};
+}
+
+namespace {
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+}
+
+std::string leakSuppressions() {
+    return "LSAN_OPTIONS=suppressions=" + std::string(TOVO_LSAN_SUPPRESSIONS) + ":print_suppressions=0";
+}
+
+}  // namespace
+
+RunResult runGame(const TempDir& dir, const std::string& environment, const std::string& arguments) {
+    ProcessSpec spec;
+    spec.argv = {TOVO_GAME_EXE};
+    for (std::string& word : words(arguments)) spec.argv.push_back(std::move(word));
+    spec.environment = {"LP_NUM_THREADS=2", leakSuppressions()};
+    for (std::string& word : words(environment)) spec.environment.push_back(std::move(word));
+    spec.output = dir.file("game-log.txt");
+    RunResult result;
+    result.exitStatus = runProcess(spec);
+    result.log = TempDir::read(spec.output);
+    return result;
 }
 
 GameRun::GameRun() {
@@ -132,41 +190,19 @@ std::vector<std::string> GameRun::commandLine(const RunOptions& options) {
 }
 
 std::vector<std::string> GameRun::environment(const RunOptions& options) const {
-    std::vector<std::string> env = {
-        "LP_NUM_THREADS=1", "TOVO_HEADLESS=1",
-        "LSAN_OPTIONS=suppressions=" + std::string(TOVO_LSAN_SUPPRESSIONS) + ":print_suppressions=0"};
-    std::istringstream words(options.environment);
-    for (std::string word; words >> word;) env.push_back(word);
+    std::vector<std::string> env = {"LP_NUM_THREADS=1", "TOVO_HEADLESS=1", leakSuppressions()};
+    for (std::string& word : words(options.environment)) env.push_back(std::move(word));
     env.insert(env.end(), options.variables.begin(), options.variables.end());
     return env;
 }
 
 RunResult GameRun::run(const RunOptions& options) {
     const std::string logName = "log-" + std::to_string(m_runs + 1) + ".txt";
-    const int pid = spawn(options, logName);
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return collect(-1, logName);
-    return collect(WIFEXITED(status) ? WEXITSTATUS(status) : -1, logName);
+    return collect(waitProcess(spawn(options, logName)), logName);
 }
 
 int GameRun::spawn(const RunOptions& options, const std::string& logName) {
-    const std::vector<std::string> argv = commandLine(options);
-    const std::vector<std::string> env = environment(options);
-    const std::string log = m_dir.file(logName);
-    const pid_t pid = fork();
-    if (pid != 0) return pid;
-    // The child: its output into the log, the additions over the inherited environment, then the game.
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-    }
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    return spawnProcess({commandLine(options), environment(options), m_dir.file(logName)});
 }
 
 namespace {
@@ -189,10 +225,11 @@ void noteVirtualTime(const Trace& trace) {
 RunResult GameRun::collect(int exitStatus, const std::string& logName) const {
     RunResult result;
     result.exitStatus = exitStatus;
-    result.log = test::TempDir::read(m_dir.file(logName));
-    result.trace = Trace::parse(test::TempDir::read(m_dir.file("out/trace.jsonl")));
+    result.log = TempDir::read(m_dir.file(logName));
+    result.systemLog = TempDir::read(m_dir.file("out/system.log"));
+    result.trace = Trace::read(m_dir.file("out/trace.jsonl"));
     noteVirtualTime(result.trace);
     return result;
 }
 
-}  // namespace tovo::scenario
+}  // namespace tovo::test
