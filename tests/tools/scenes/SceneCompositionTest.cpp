@@ -198,7 +198,7 @@ Rect slotBox(skel::SkeletonAnimation* skeleton, const std::string& slotName) {
     return box;
 }
 
-TEST_F(SceneCompositionTest, OnTheSelectorTheButterflyKeepsOffTheDayNamesAndEachAnimalHasItsShadow) {
+TEST_F(SceneCompositionTest, OnTheSelectorTheButterflyAndThePropsKeepOffTheNamesAndEachAnimalHasItsShadow) {
     for (const Size& frame : kShapes) {
         const Size visible = useScreen(frame);
         for (const char* animation : {"active", "active-eng"}) {
@@ -231,6 +231,31 @@ TEST_F(SceneCompositionTest, OnTheSelectorTheButterflyKeepsOffTheDayNamesAndEach
                     EXPECT_FALSE(overlaps(wings, name.rect))
                         << "at " << t << " s the butterfly " << describe(wings) << " covers " << name.name;
             }
+            // Where it settles it covers no animal either.
+            const Rect resting = worldRect(butterfly, butterfly->getSkeletonBounds());
+            for (int animal = 1; animal <= 7; ++animal) {
+                const Rect figure = slotBox(screen, "animal-" + std::to_string(animal));
+                EXPECT_FALSE(overlaps(resting, figure))
+                    << "the butterfly settles " << describe(resting) << " over animal-" << animal << " "
+                    << describe(figure);
+            }
+            // The meadow's props clear of the buttons, the animals and their names.
+            std::vector<Box> keepClear = names;
+            for (const char* button : {"sc-001-about", "sc-001-sound-on", "sc-001-sound-off"})
+                if (const Node* node = root->getChildByName(button))
+                    keepClear.push_back({button, worldBox(node)});
+            for (int animal = 1; animal <= 7; ++animal) {
+                const std::string slot = "animal-" + std::to_string(animal);
+                keepClear.push_back({slot, slotBox(screen, slot)});
+            }
+            std::vector<Box> props;
+            collectProps(root.get(), props);
+            EXPECT_FALSE(props.empty()) << "a meadow without props";
+            for (const Box& prop : props)
+                for (const Box& other : keepClear)
+                    EXPECT_FALSE(overlaps(prop.rect, other.rect))
+                        << prop.name << " " << describe(prop.rect) << " over " << other.name << " "
+                        << describe(other.rect);
             // One shadow under each animal's feet, and under no other's.
             for (int animal = 1; animal <= 7; ++animal) {
                 const Rect shadow = slotBox(screen, "shadow-" + std::to_string(animal));
