@@ -11,7 +11,7 @@ import time
 import packlib
 
 _DONE = "tovo-festival-done"
-_TIMEOUT_SECONDS = 120.0
+_TIMEOUT_SECONDS = 600.0  # a loaded machine can take minutes to load a voice
 _sessions = {}
 
 
@@ -60,6 +60,9 @@ def _session(setup, source):
     session = _sessions.get(setup)
     if session is None or session.process.poll() is not None:
         session = _Session(setup)
+        if session.setup_said is None:  # festival ended while loading: once more before giving up
+            session.close()
+            session = _Session(setup)
         # A voice that is not installed leaves festival speaking with its default voice: refuse instead.
         errors = [s for s in session.setup_said or [] if "ERROR" in s or "nbound" in s]
         if session.setup_said is None or errors:

@@ -1,7 +1,8 @@
 // What the game asks of the resource pack, checked against a pack on disk: the animations, hit areas and
 // cue events of every skeleton, the nodes of every scene file, the pictures the levels name, and every
-// sound in both languages. Main thread; the resource search paths must start at the pack root and a GL
-// context must be current (pictures and skeleton pages are loaded as the game loads them).
+// sound in both languages; one voice at a time in every programme. Main thread; the resource search paths
+// must start at the pack root and a GL context must be current (pictures and skeleton pages are loaded as the
+// game loads them).
 #pragma once
 
 #include <set>
@@ -40,5 +41,10 @@ void checkContrast(Report& report);
 // Every voice line in "ru" and "en" (the programmes' step and random lines, the selector's preload list,
 // `cueLines`), every effect and every theme tune, each an Ogg stream.
 void checkSounds(Report& report, const std::set<std::string>& cueLines);
+
+// Every moment at which two voice lines of a programme would sound at once, in either language (from the
+// programme table, the characters' cue events and the lines' lengths), and every closing line that does not
+// end a second before its step does.
+void checkVoiceOverlap(Report& report);
 
 }  // namespace tovo::packcheck

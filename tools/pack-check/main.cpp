@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     tovo::packcheck::checkScenes(report);
     tovo::packcheck::checkContrast(report);
     tovo::packcheck::checkSounds(report, cueLines);
+    tovo::packcheck::checkVoiceOverlap(report);
     for (const std::string& problem : report.problems()) std::printf("pack-check: %s\n", problem.c_str());
     std::printf("pack-check: %d names checked in %s, %zu missing or broken\n", report.checkedCount(), pack.c_str(),
                 report.problems().size());

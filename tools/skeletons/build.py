@@ -8,6 +8,7 @@ ANIMAL/*.svg, resources/animations/programme.json and MOTION.json, resources/ske
 NAME/*.svg. Outputs res/spine/NAME.json, .atlas and .png per skeleton."""
 
 import glob
+import math
 import os
 import sys
 
@@ -75,16 +76,35 @@ def _entry(spec, path, anim):
     return spec
 
 
+# A line is started only while this much of its step is left (the exercise scene's rule, with a margin).
+LAST_CUE_BEFORE_END = 2.0
+
+
 def character_events(spec, step, path, anim):
     """Event keys of one programme animation: "loop-end" at the end of every loop, the voice cues named
-    after their lines (int = the loop of four in which the line is spoken, float 0) at the motion's first
-    cue time, so that a count keeps the beat, and random-line cues (float 1, int = the loop count at which
-    one is drawn) at its last cue time where no voice cue counts."""
+    after their lines (int = the loop in which the line is spoken, float 0) at the motion's first cue time,
+    so that a count keeps the beat, and random-line cues (float 1, int = the loop count at which one is
+    drawn) at its last cue time where no voice cue counts.
+
+    Cue lines are spoken in a cycle of four loops: the n-th listed in loop n, or in the loop its
+    {"line", "loop"} says, again every four loops. With "from": SECONDS (when the step's own line has
+    ended) the cycle's first loop is the first loop whose cue time is that far into the step, and the
+    cycle grows by the loops waited, so every repeat keeps the same pause before it. The exercise scene
+    counts cue loops modulo a period that "loop-end" may set; such a cycle is written out loop by loop
+    instead (one event per loop it speaks in) under a period longer than the step, so each event speaks
+    once, and "loop-end" itself, a voice cue by the scene's rule, never matches."""
     cue_specs = spec.get("cues", [])
     rest = spec.get("rest", False)
+    start = spec.get("from", 0)
+    if isinstance(start, bool) or not isinstance(start, (int, float)) or not 0 <= start < step:
+        raise PackError(path, f"{anim}.from: seconds into the step, from 0 to {step:g}")
 
     def make(duration, cue_times):
-        events = [{"time": round(duration, 4), "event": "loop-end", "int": 0, "float": 0}]
+        cue_time = cue_times[0]
+        waited = max(0, math.ceil((start - cue_time) / duration - 1e-6)) if cue_specs else 0
+        loops_in_step = math.ceil(step / duration)
+        period = loops_in_step + 2 if waited else 0
+        events = [{"time": round(duration, 4), "event": "loop-end", "int": period, "float": 0}]
         for i, cue in enumerate(cue_specs):
             if isinstance(cue, str):
                 line, loop = cue, i % 4 + 1
@@ -92,8 +112,13 @@ def character_events(spec, step, path, anim):
                 line, loop = (cue.get("line"), cue.get("loop")) if isinstance(cue, dict) else (None, None)
             if not isinstance(line, str) or not isinstance(loop, int) or not 1 <= loop <= 4:
                 raise PackError(path, f"{anim}.cues[{i}]: a line name, or {{\"line\", \"loop\": 1..4}}")
-            events.append({"time": round(cue_times[0], 4), "event": line,
-                           "int": loop, "float": 0})
+            if not waited:
+                events.append({"time": round(cue_time, 4), "event": line, "int": loop, "float": 0})
+                continue
+            spoken = waited + loop
+            while (spoken - 1) * duration + cue_time < step - LAST_CUE_BEFORE_END:
+                events.append({"time": round(cue_time, 4), "event": line, "int": spoken, "float": 0})
+                spoken += waited + 4
         if not cue_specs and not rest:
             loops = sorted({max(1, round(s / duration)) for s in (0.35 * step, 0.65 * step)})
             for n in loops:

@@ -102,6 +102,24 @@ class PackCheckTest(unittest.TestCase):
             self.assertEqual(sum(text in l for l in lines), 1, f"{text!r} not named once in:\n" + "\n".join(lines))
         self.assertRegex(lines[-1], r"\d+ names checked in .*, \d+ missing or broken")
 
+    def test_voice_over_voice_and_a_goodbye_too_long_for_its_step_are_named(self):
+        def put(line, instead_of):
+            with open(os.path.join(self.res, "sounds", line + ".ogg"), "rb") as f:
+                data = f.read()
+            os.remove(os.path.join(self.res, "sounds", instead_of + ".ogg"))
+            with open(os.path.join(self.res, "sounds", instead_of + ".ogg"), "wb") as f:
+                f.write(data)
+
+        put("en/vo-6", "en/p-13-1")  # a count as long as a whole instruction runs into the next count
+        put("ru/vo-6", "ru/su-11")  # Saturday's goodbye as long as it
+        code, lines = self.run_check()
+        self.assertEqual(code, 1)
+        voices = [l for l in lines if "voice over voice" in l or "closing line" in l]
+        self.assertTrue(voices, "\n".join(lines))
+        self.assertTrue(all(l.startswith("pack-check: sc-01-cat (en): voice over voice: 'p-13-1' (step 11, ")
+                            and "'p-13-2' (step 11, " in l for l in voices[:-1]), "\n".join(voices))
+        self.assertRegex(voices[-1], r"sc-06-dog \(ru\): the closing line 'su-11' lasts \d\.\d\d s, more than its 5-s step")
+
     def test_weak_contrast_and_a_font_outside_the_pack_are_named(self):
         def rate_label_in_button_yellow(doc):
             find_node(doc["root"], "rate-label")["textColor"] = [255, 204, 77]

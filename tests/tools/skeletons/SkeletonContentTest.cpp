@@ -69,20 +69,28 @@ TEST(PackSkeletonContent, ProgrammeAnimationsCarryTheEventsTheExerciseSceneListe
             const float d = anim->getDuration();
             EXPECT_GE(d, 1.f);
             EXPECT_LE(d, 3.2f);
+            // The cue period loop-end sets: the scene's default four, or a cycle longer than the step, in which
+            // each cue speaks once, in the loop it names, and loop-end (a voice cue by the scene's rule) never
+            // matches itself.
+            int period = 4;
+            for (const SkeletonEvent& e : anim->events)
+                if (e.getName() == "loop-end" && e.getIntValue() != 0) period = e.getIntValue();
             int loopEnds = 0, cues = 0;
             for (const SkeletonEvent& e : anim->events) {
                 if (e.getName() == "loop-end") {
                     ++loopEnds;
                     EXPECT_FLOAT_EQ(e.getTime(), d) << "loop-end must close the loop";
-                    EXPECT_EQ(e.getIntValue(), 0) << "a non-zero int would change the cue period";
+                    if (e.getIntValue() != 0) {
+                        EXPECT_GT((e.getIntValue() - 1) * d, kStep) << "a cue period within the step";
+                    }
                     continue;
                 }
                 ++cues;
                 if (e.getFloatValue() <= 0.01f) {
-                    // A voice cue: the line's name, spoken in loop i of every four.
+                    // A voice cue: the line's name, spoken in loop i of every period.
                     EXPECT_EQ(e.getFloatValue(), 0.f);
                     EXPECT_GE(e.getIntValue(), 1);
-                    EXPECT_LE(e.getIntValue(), 4);
+                    EXPECT_LE(e.getIntValue(), period);
                     EXPECT_LT((e.getIntValue() - 1) * d + e.getTime(), kStep - kLastSpoken) << e.getName() << " is never reached";
                     cueLines.insert(e.getName());
                 } else {

@@ -29,10 +29,24 @@ class EventTest(unittest.TestCase):
             ("no cues: random lines near a third and two thirds of the step", {}, 20, 2.0, [0.5, 1.5],
              [event(2.0, "loop-end", 0), event(1.5, "random-line", 4, 1), event(1.5, "random-line", 6, 1)]),
             ("a rest says nothing", {"rest": True}, 20, 4.0, [1.0], [event(4.0, "loop-end", 0)]),
+            # Cue at 0.45 s of 1.2-s loops, not before 3 s: three loops waited (loop 4 speaks at 4.05 s), a cycle
+            # of seven loops written out while two seconds of the step are left, under a period of 17 + 2 loops.
+            ("cues from a time into the step", {"cues": ["p-1", {"line": "p-9", "loop": 3}], "from": 3.0}, 20, 1.2,
+             [0.45], [event(1.2, "loop-end", 19), event(0.45, "p-1", 4), event(0.45, "p-1", 11),
+                      event(0.45, "p-9", 6), event(0.45, "p-9", 13)]),
+            ("a time before the first cue changes nothing", {"cues": ["p-1"], "from": 0.4}, 20, 1.2, [0.45],
+             [event(1.2, "loop-end", 0), event(0.45, "p-1", 1)]),
         ]
         for what, entry, step, duration, cues, expected in cases:
             with self.subTest(what):
                 self.assertEqual(build.character_events(entry, step, "programme.json", "a")(duration, cues), expected)
+
+    def test_a_start_that_is_no_time_in_the_step_is_refused(self):
+        for start in (-1, 20, 25.5, "3", True):
+            with self.subTest(start=start):
+                with self.assertRaises(PackError) as caught:
+                    build.character_events({"cues": ["p-1"], "from": start}, 20, "programme.json", "jump")
+                self.assertIn("jump.from", caught.exception.what)
 
     def test_a_cue_outside_the_four_loops_is_refused(self):
         for cue in ({"line": "p-1", "loop": 5}, {"line": "p-1", "loop": 0}, {"loop": 2}, 7):
