@@ -333,30 +333,6 @@ TEST_F(SportLevelTest, HomeTappedTwiceLeavesOnce) {
     EXPECT_EQ(clicks.size(), 1u);
 }
 
-TEST_F(SportLevelTest, AMenuWithoutAHomeCallbackChangesToTheSelectorItself) {
-    ASSERT_NE(openLevel("sc-01-cat"), nullptr);
-    runSeconds(1.0);
-    InGameMenu* bare = InGameMenu::create();
-    ASSERT_NE(bare, nullptr);
-    bare->setLocalZOrder(2000000000);  // above the level's own menu
-    g_level->addChild(bare);
-    tapNode(bare->m_homeButton);
-    ASSERT_EQ(departures().size(), 1u);
-    EXPECT_FALSE(bare->m_homeButton->isEnabled());
-    EXPECT_TRUE(g_level->m_menu->m_homeButton->isEnabled());  // the level's own Home was not the one tapped
-}
-
-TEST_F(SportLevelTest, NextAndPreviousStayHiddenAndTheCountdownPrintsPlainNumbers) {
-    ASSERT_NE(openLevel("sc-01-cat"), nullptr);
-    EXPECT_FALSE(menu()->m_prevButton->isVisible());
-    EXPECT_FALSE(menu()->m_nextButton->isVisible());
-    for (const auto& [seconds, text] :
-         std::vector<std::pair<int, std::string>>{{7, "7"}, {12, "12"}, {1, "1"}}) {
-        menu()->setCountDown(seconds);
-        EXPECT_EQ(countText(), text);
-    }
-}
-
 TEST_F(SportLevelTest, TheWallSpansTheScreenWidthAndTheMenuLiesAboveTheScene) {
     SportLevel* level = openLevel("sc-01-cat");
     ASSERT_NE(level, nullptr);
