@@ -30,6 +30,9 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 if(TOVO_BUILD_TESTS)
     find_package(GTest REQUIRED)
+    # The wall clock set from outside for the tests about dates.
+    find_file(TOVO_LIBFAKETIME libfaketime.so.1
+        PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/faketime /usr/lib/faketime NO_DEFAULT_PATH REQUIRED)
 endif()
 if(TOVO_BUILD_BENCH)
     find_package(benchmark REQUIRED)

@@ -63,11 +63,12 @@ function(tovo_bench figure)
     set_target_properties(bench-${figure} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench-bin)
 endfunction()
 
-# tovo_check_headers(TARGET [DIRS dir...]): compiles every header under the target's folder (or DIRS) in a
-# translation unit of its own, as part of the build, so that a header that does not stand alone fails at
-# once. The object library takes the target's include paths and dependencies.
+# tovo_check_headers(TARGET [DIRS dir...] [LIBS lib...]): compiles every header under the target's folder (or
+# DIRS) in a translation unit of its own, as part of the build, so that a header that does not stand alone
+# fails at once. The object library takes the target's include paths and dependencies, and those of LIBS
+# (the other libraries built from the same folder).
 function(tovo_check_headers target)
-    cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
     get_target_property(dir ${target} SOURCE_DIR)
     if(NOT ARG_DIRS)
         set(ARG_DIRS ${dir})
@@ -105,7 +106,7 @@ function(tovo_check_headers target)
     endforeach()
     if(units)
         add_library(${target}_header_check OBJECT ${units})
-        target_link_libraries(${target}_header_check PRIVATE ${target} tovo_warnings)
+        target_link_libraries(${target}_header_check PRIVATE ${target} ${ARG_LIBS} tovo_warnings)
     endif()
 endfunction()
 
