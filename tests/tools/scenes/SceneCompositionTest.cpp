@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,8 +76,10 @@ bool overlaps(const Rect& a, const Rect& b) {
 }
 
 std::string describe(const Rect& r) {
-    return "[" + std::to_string(int(r.getMinX())) + ".." + std::to_string(int(r.getMaxX())) + " x " +
-           std::to_string(int(r.getMinY())) + ".." + std::to_string(int(r.getMaxY())) + "]";
+    char text[80];
+    std::snprintf(text, sizeof text, "[%d..%d x %d..%d]", int(r.getMinX()), int(r.getMaxX()),
+                  int(r.getMinY()), int(r.getMaxY()));
+    return text;
 }
 
 void collectProps(const Node* node, std::vector<Box>& props) {
