@@ -110,6 +110,10 @@ void SpeakingMouth::update(float dt) {
     for (Line& line : m_lines) line.time += dt;
     std::erase_if(
         m_lines, [](const Line& line) { return line.time * kValuesPerSecond >= double(line.values.size()); });
+    // A paused character (its skeleton frozen) holds its mouth too; the lines' clocks run on with the
+    // voice, so the mouth is in step again when the character moves on.
+    auto* skeleton = dynamic_cast<eng::skel::SkeletonAnimation*>(getParent());
+    if (skeleton && skeleton->getTimeScale() == 0.f) return;
     pose(openness());
 }
 

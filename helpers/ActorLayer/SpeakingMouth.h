@@ -2,7 +2,8 @@
 // "res/sounds/LANG/NAME.ogg" its loudness envelope "NAME.mouth": a first line "mouth 1 30", then one
 // openness value from 0 to 1 a thirtieth of a second. While a line plays, the skeleton's "mouth-open" slot
 // shows its open mouth over the smile of the "mouth" slot, the "mouth" bone stretched as far as the
-// envelope says; a head in profile (its "mouth" slot empty) keeps the mouth shut. Main thread only.
+// envelope says; a head in profile (its "mouth" slot empty) keeps the mouth shut, and a frozen skeleton
+// (time scale 0, the game's Pause) holds it as it is. Main thread only.
 #pragma once
 
 #include "engine/core/Node.h"

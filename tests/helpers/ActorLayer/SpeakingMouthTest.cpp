@@ -74,6 +74,17 @@ TEST_F(SpeakingMouthTest, OverlappingLinesOpenItAsFarAsTheWidestAndAProfileKeeps
     expectFrames(openFrames(profile, 3), {0, 0, 0});
 }
 
+TEST_F(SpeakingMouthTest, AFrozenCharacterHoldsItsMouthAndIsInStepWithTheLineWhenItMovesOn) {
+    SkeletonAnimation* skeleton = face("front");
+    SpeakingMouth::speak(skeleton, "en/hello");  // 0 .8 .8 .4 .05 0 .6 .6 .6 .6
+    expectFrames(openFrames(skeleton, 1), {stretch(.8f)});
+    skeleton->setTimeScale(0.f);
+    expectFrames(openFrames(skeleton, 6),
+                 {stretch(.8f), stretch(.8f), stretch(.8f), stretch(.8f), stretch(.8f), stretch(.8f)});
+    skeleton->setTimeScale(1.f);
+    expectFrames(openFrames(skeleton, 3), {stretch(.6f), stretch(.6f), 0});
+}
+
 TEST_F(SpeakingMouthTest, AMissingOrBrokenEnvelopeLogsOneLineAndLeavesTheMouthShut) {
     const struct {
         const char* line;
