@@ -52,8 +52,13 @@ def main():
         jobs = []
         with open(log) as f:
             for line in f:
-                _, user, system = line.split()
-                jobs.append(float(user.replace(",", ".")) + float(system.replace(",", ".")))
+                # "TOOL USER SYSTEM"; the shell's own notes (a long-lived tool, such as the stage's festival
+                # sessions, ended by its worker's exit) are not timings.
+                fields = line.split()
+                try:
+                    jobs.append(float(fields[1].replace(",", ".")) + float(fields[2].replace(",", ".")))
+                except (IndexError, ValueError):
+                    continue
         redone = rebuild_after_one_line(tmp, pack, env)
     if not jobs:
         print("pack-build: failed (no tool ran)")
