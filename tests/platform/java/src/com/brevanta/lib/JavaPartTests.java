@@ -117,6 +117,14 @@ public final class JavaPartTests {
         Check.equal(0, new ProcessBuilder(arguments).inheritIO().start().waitFor());
     }
 
+    static boolean isRoot() {
+        try {
+            return Integer.valueOf(0).equals(Files.getAttribute(Path.of("/proc/self"), "unix:uid"));
+        } catch (Exception e) {
+            return false;
+        }
+    }
+
     static boolean isOther(Path p) {
         try {
             return Files.readAttributes(p, BasicFileAttributes.class, LinkOption.NOFOLLOW_LINKS).isOther();
@@ -144,7 +152,7 @@ public final class JavaPartTests {
     static void plantedTests(Check t, Path dir) {
         final String good = PendingReminderFile.HEADER + "\n12\tgood\tm\tt\te\n";
         final Predicate<Path> nothing = aside -> !Files.exists(aside, LinkOption.NOFOLLOW_LINKS);
-        final List<Planted> cases = List.of(
+        final List<Planted> cases = new java.util.ArrayList<>(List.of(
                 new Planted("a link at the temporary file",
                         (file, victim) -> Files.createSymbolicLink(file.resolveSibling(file.getFileName() + ".tmp"), victim),
                         null, nothing),
@@ -153,14 +161,15 @@ public final class JavaPartTests {
                 new Planted("a pipe", (file, victim) -> mknod("mkfifo", file.toString()),
                         "a pipe, device or socket is not a pending-reminders file",
                         JavaPartTests::isOther),
-                new Planted("a device (/dev/null's)", (file, victim) -> mknod("mknod", file.toString(), "c", "1", "3"),
-                        "a pipe, device or socket is not a pending-reminders file",
-                        JavaPartTests::isOther),
                 new Planted("a directory", (file, victim) -> Files.createDirectories(file.resolve("inside")),
                         "a directory is not a pending-reminders file", aside -> Files.isDirectory(aside.resolve("inside"))),
                 new Planted("a file larger than any real one",
                         (file, victim) -> Files.writeString(file, good + "\n".repeat((int) PendingReminderFile.MAX_FILE_BYTES)),
-                        "bytes is too large for a pending-reminders file", Files::isRegularFile));
+                        "bytes is too large for a pending-reminders file", Files::isRegularFile)));
+        if (isRoot()) {  // only root may make a device node
+            cases.add(new Planted("a device (/dev/null's)", (file, victim) -> mknod("mknod", file.toString(), "c", "1", "3"),
+                    "a pipe, device or socket is not a pending-reminders file", JavaPartTests::isOther));
+        }
         for (Planted c : cases) {
             t.test("file: planted " + c.what() + " is set aside, never followed or waited on", () -> {
                 final Path at = dir.resolve(c.what().replace(' ', '-'));
