@@ -19,8 +19,9 @@ inline constexpr float kDesignHeight = 1136.f;
 inline constexpr double kFrameInterval = 1.0 / 30.0;
 // The scale at which every skeleton is loaded.
 inline constexpr float kSkeletonScale = 0.3125f;
-// The pictures are drawn at this many pixels per design unit; the value is fixed bit for bit.
-inline constexpr float kContentScaleFactor = std::bit_cast<float>(std::uint32_t{0x3FF86625});
+// The pictures are drawn at this many pixels per design unit; the value is fixed bit for bit. The
+// builtin, not std::bit_cast, which the browser build's C++ library lacks.
+inline constexpr float kContentScaleFactor = __builtin_bit_cast(float, std::uint32_t{0x3FF86625});
 static_assert(kContentScaleFactor == 1.9406172f);
 // Appended in this order after the resource root itself, which the file lookup searches first.
 inline constexpr std::array<const char*, 5> kSearchPaths = {"res", "res/txtres", "res/sound", "res/music",

@@ -1,4 +1,8 @@
 # Every third-party dependency, found once for the whole project (all from Debian packages).
+if(EMSCRIPTEN)
+    include(TovoWebDependencies)
+    return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 

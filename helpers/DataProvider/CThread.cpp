@@ -102,8 +102,10 @@ void CThread::Guarded(CThreadTask* task, const char* step, Work&& work) {
     };
     try {
         work();
+#ifdef __GLIBC__
     } catch (abi::__forced_unwind&) {
         throw;  // thread cancellation unwinds through here and must go on
+#endif
     } catch (const std::exception& e) {
         report(e.what());
     } catch (...) {

@@ -1,7 +1,9 @@
 // The data provider: request queueing, the dispatch step and the file helpers.
 #include "helpers/DataProvider/DataProvider.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -29,7 +31,9 @@ constexpr unsigned kDefaultConnectTimeout = 20;
 DataProvider::DataProvider() {
     eng::engineLog("Creating DataProvider");
     // The library's global set-up is not meant to race with transfers: do it before the worker exists.
+#ifndef __EMSCRIPTEN__
     curl_global_init(CURL_GLOBAL_DEFAULT);
+#endif
     m_worker = new CThread();
     m_worker->Start();
     if (g_dataProvider != nullptr) {

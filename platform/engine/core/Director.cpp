@@ -192,7 +192,7 @@ void Director::mainLoop() {
         if (m_frameRenderer) m_frameRenderer->releaseUnusedResources();
     }
 
-    if (m_clockMode == ClockMode::Real) {
+    if (m_clockMode == ClockMode::Real && m_pacesFrames) {
         const double now = wallSeconds();
         if (m_nextFrameWall < 0.0 || now - m_nextFrameWall > m_animationInterval) m_nextFrameWall = now;
         m_nextFrameWall += m_animationInterval;

@@ -68,6 +68,10 @@ public:
 
     void setClockMode(ClockMode mode);
     ClockMode getClockMode() const { return m_clockMode; }
+    // Real clock only: whether mainLoop sleeps until the next frame is due (the default), or returns at
+    // once because its caller paces the frames (a browser's animation frames, where the main thread
+    // must never wait).
+    void setPacesFrames(bool paces) { m_pacesFrames = paces; }
     // Seconds on the director's clock (also the trace's "t"); any thread may read it.
     double getTotalTime() const { return m_totalTime.load(std::memory_order_relaxed); }
     uint64_t getTotalFrames() const { return m_totalFrames; }
@@ -157,6 +161,7 @@ private:
     uint64_t m_totalFrames = 0;
     double m_lastFrameWall = -1.0;  // real mode: steady-clock seconds at the previous frame
     double m_nextFrameWall = -1.0;  // real mode: when the next frame is due
+    bool m_pacesFrames = true;
     bool m_animating = true;
     bool m_ended = false;
     bool m_purgePending = false;

@@ -31,6 +31,15 @@ enum class EnginePart {
     Count
 };
 
+namespace detail {
+// The default teardown of a part. Outside the class: clang refuses a private member template as a
+// default argument of a public member function.
+template <class T>
+void deleteAs(void* object) {
+    delete static_cast<T*>(object);
+}
+}  // namespace detail
+
 class Engine {
 public:
     using Destroy = void (*)(void* object);
@@ -39,7 +48,7 @@ public:
     // it at teardown; the default deletes it (a part whose destructor is private, or that must save
     // something first, passes its own).
     template <class T, class Make>
-    static T* part(EnginePart which, Make&& make, Destroy destroy = &deleteAs<T>) {
+    static T* part(EnginePart which, Make&& make, Destroy destroy = &detail::deleteAs<T>) {
         Slot& slot = slotOf(which);
         if (void* object = slot.object.load(std::memory_order_acquire)) return static_cast<T*>(object);
         // Recursive: making one part may ask for another (the settings read the search paths).
@@ -67,10 +76,6 @@ private:
         std::atomic<void*> object{nullptr};
         Destroy destroy = nullptr;
     };
-    template <class T>
-    static void deleteAs(void* object) {
-        delete static_cast<T*>(object);
-    }
     static Slot& slotOf(EnginePart which);
     static std::recursive_mutex& makingLock();
 };

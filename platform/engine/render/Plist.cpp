@@ -145,13 +145,19 @@ Result<std::vector<float>> parsePlistNumbers(std::string_view text) {
             ++i;
             continue;
         }
-        float value = 0.f;
-        auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-        if (ec != std::errc() || end == text.data() + i) {
+        // One number runs to the next separator. strtof on a copy: floating-point from_chars is not in
+        // every C++ library the game is built with (the browser's); the C library's reads '.' whatever
+        // the locale, since the game never sets one.
+        size_t tokenEnd = text.find_first_of("{}, \t\n\r", i);
+        if (tokenEnd == std::string_view::npos) tokenEnd = text.size();
+        const std::string token(text.substr(i, tokenEnd - i));
+        char* end = nullptr;
+        const float value = std::strtof(token.c_str(), &end);
+        if (token.empty() || end != token.c_str() + token.size()) {
             return Error{"not a number at offset " + std::to_string(i)};
         }
         numbers.push_back(value);
-        i = static_cast<size_t>(end - text.data());
+        i = tokenEnd;
     }
     return numbers;
 }

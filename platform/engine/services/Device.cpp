@@ -1,8 +1,12 @@
 // Device services on the desktop: locale language, recorded vibrations, URLs opened by the desktop's opener.
 #include "engine/services/Device.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -13,7 +17,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace eng {
 namespace {
@@ -56,6 +62,19 @@ bool Device::openURL(const std::string& url) {
         trace::Event("url.open").add("url", url).add("started", false);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In a page: a new tab, with no handle back to the game's page. The URL goes over as a string.
+    const bool opened = EM_ASM_INT(
+                            {
+                                const tab = window.open(UTF8ToString($0), '_blank');
+                                if (tab) tab.opener = null;
+                                return tab ? 1 : 0;
+                            },
+                            url.c_str()) != 0;
+    engineLog("Device: opening %s in a new tab", url.c_str());
+    trace::Event("url.open").add("url", url).add("started", opened);
+    return opened;
+#else
     std::string opener = "xdg-open";
     if (const char* o = std::getenv("TOVO_URL_OPENER"); o && *o) opener = o;
     if (opener == "none") {
@@ -83,6 +102,7 @@ bool Device::openURL(const std::string& url) {
     engineLog("Device: opening %s with %s", url.c_str(), opener.c_str());
     trace::Event("url.open").add("url", url).add("started", true);
     return true;
+#endif
 }
 
 }  // namespace eng

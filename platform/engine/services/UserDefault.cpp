@@ -288,6 +288,7 @@ bool UserDefault::flush() {
     }
     m_dirty = false;
     trace::Event("settings.flush").add("file", m_path).add("keys", static_cast<int64_t>(m_values.size()));
+    if (s_afterFlush) s_afterFlush();
     return true;
 }
 

@@ -8,6 +8,7 @@
 // file loads. Main thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -21,6 +22,8 @@ public:
     static UserDefault* getInstance();
     // Chooses the store's file before first use (the host's command line, tests). Reloads from it.
     static void setFilePath(const std::string& path);
+    // Called after each flush that replaced the file (a browser's host copies it to its persistent store).
+    static void setAfterFlush(std::function<void()> hook) { s_afterFlush = std::move(hook); }
     const std::string& getFilePath() const { return m_path; }
 
     // A value stored as another number type is converted; one that does not fit the asked type gives
@@ -51,6 +54,7 @@ public:
     using Value = std::variant<bool, int, float, double, std::string>;
 
 private:
+    static inline std::function<void()> s_afterFlush;
     explicit UserDefault(std::string path);
     void load();
     // Moves a file that could not be loaded out of the way of the next flush; `problem` says why.

@@ -7,6 +7,10 @@
 
 #include <GLES2/gl2.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +36,12 @@ void setSurfaceAttributes(const GLContextAttrs& attrs) {
 // Views alive in the process; GL objects belong to one context, so only one may exist.
 int g_openViews = 0;
 
+#ifndef __EMSCRIPTEN__
 bool envSet(const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
 }
+#endif
 
 }  // namespace
 
@@ -67,6 +73,9 @@ SDLGLView* SDLGLView::createHeadless(const std::string& title, const Size& frame
 }
 
 bool SDLGLView::isDisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a page always has its canvas
+#else
     if (const char* headless = std::getenv("TOVO_HEADLESS");
         headless && *headless && std::strcmp(headless, "0") != 0) {
         return false;
@@ -81,9 +90,19 @@ bool SDLGLView::isDisplayAvailable() {
                          std::strcmp(driver, "dummy") != 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return display;
+#endif
 }
 
 void SDLGLView::installFactory() {
+#ifdef __EMSCRIPTEN__
+    // The page's canvas fills the viewport: the view takes its size in CSS pixels, and its drawing
+    // buffer is that size at the device's pixel ratio (the frame size the design area follows).
+    GLView::setFactory([](const std::string& name, const Rect&, float) -> GLView* {
+        double width = 0.0, height = 0.0;
+        emscripten_get_element_css_size("#canvas", &width, &height);
+        return createWindowed(name, Rect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)));
+    });
+#else
     GLView::setFactory([](const std::string& name, const Rect& rect, float zoom) -> GLView* {
         if (isDisplayAvailable()) {
             if (GLView* view = createWindowed(name, rect, zoom)) return view;
@@ -91,6 +110,7 @@ void SDLGLView::installFactory() {
         }
         return createHeadless(name, rect.size);
     });
+#endif
 }
 
 bool SDLGLView::open(const Desc& desc) {
@@ -139,6 +159,9 @@ bool SDLGLView::open(const Desc& desc) {
     const GLContextAttrs attrs = desc.useAppContextAttrs ? GLView::getGLContextAttrs() : desc.attrs;
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= m_mode == Mode::Windowed ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+#ifdef __EMSCRIPTEN__
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;  // the canvas's drawing buffer at the device's pixel ratio
+#endif
 
     setSurfaceAttributes(attrs);
     m_window = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -168,7 +191,11 @@ bool SDLGLView::open(const Desc& desc) {
     int windowW = 0, windowH = 0;
     SDL_GetWindowSize(m_window, &windowW, &windowH);
     m_input.setWindowSize(Size(static_cast<float>(windowW), static_cast<float>(windowH)));
+#ifdef __EMSCRIPTEN__
+    initView(desc.title, getDrawableSize(), zoom);
+#else
     initView(desc.title, desc.frameSize, zoom);
+#endif
     engineLog("SDLGLView: %s %dx%d on %s (%s)", m_mode == Mode::Windowed ? "window" : "headless surface",
               width, height, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               SDL_GetCurrentVideoDriver());

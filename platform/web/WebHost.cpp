@@ -1,0 +1,129 @@
+// The browser's host: services, view and audio set-up, the frame callback the browser calls, and the
+// functions the page's script calls.
+#include "web/WebHost.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+#include "engine/base/Trace.h"
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/render/GLFrameRenderer.h"
+#include "engine/render/window/SDLGLView.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
+#include "web/WebStore.h"
+
+namespace eng::web {
+namespace {
+
+// What the frame callback and the page's calls work on; lives as long as the page.
+struct Host {
+    std::unique_ptr<Application> app;
+    bool started = false;  // the first tap came: frames run and sound plays
+    bool firstFrameDrawn = false;
+    bool inBackground = false;
+    double lastFrame = -1.0;  // emscripten_get_now() of the last frame run, ms
+};
+
+Host* g_host = nullptr;
+
+void enterBackground() {
+    if (g_host == nullptr || g_host->inBackground) return;
+    g_host->inBackground = true;
+    trace::Event("app.background");
+    Director::getInstance()->getEventDispatcher()->cancelAllTouches();
+    g_host->app->applicationDidEnterBackground();
+    UserDefault::getInstance()->flush();
+}
+
+void enterForeground() {
+    if (g_host == nullptr || !g_host->inBackground) return;
+    g_host->inBackground = false;
+    trace::Event("app.foreground");
+    g_host->app->applicationWillEnterForeground();
+}
+
+void wireViewEvents() {
+    auto* view = dynamic_cast<SDLGLView*>(Director::getInstance()->getOpenGLView());
+    if (view == nullptr) return;
+    // A page is never closed by the app: closing the tab ends it, and the last flush is already stored.
+    view->getInput().setCallbacks({enterBackground, enterForeground, [] {}});
+}
+
+// Called by the browser at its animation frames (60 a second or more): runs the app's frames at the
+// app's own interval. Until the first tap only the first frame is drawn, under the page's "tap to start".
+void frame() {
+    Director* director = Director::getInstance();
+    if (g_host->started || !g_host->firstFrameDrawn) {
+        const double now = emscripten_get_now();
+        // A frame is due one interval after the last, less a little for the animation frames' jitter.
+        const double dueMs = director->getAnimationInterval() * 1000.0 - 4.0;
+        if (g_host->lastFrame >= 0.0 && now - g_host->lastFrame < dueMs) return;
+        g_host->lastFrame = now;
+        director->mainLoop();
+        // A page may be closed or reloaded at any moment, with no time left to write: whatever the
+        // frame set is written (and copied to the store) at its end, not only at background.
+        UserDefault::getInstance()->flush();
+    }
+    if (!g_host->firstFrameDrawn) {
+        g_host->firstFrameDrawn = true;
+        trace::Event("web.first_frame");
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
+}
+
+}  // namespace
+
+int runInBrowser(const WebApp& webApp) {
+    // The page's locale is the device's language.
+    const char* language = emscripten_run_script_string(
+        "(navigator.language || 'en').slice(0, 2).toLowerCase() === 'ru' ? 'ru_RU.UTF-8' : 'en_US.UTF-8'");
+    setenv("LC_ALL", language, 1);
+    // Trace lines go to the page's script, which keeps them for tests and writes them to the console.
+    if (!trace::openFile("/dev/stdout")) engineLog("web: no trace");
+    FileUtils::getInstance()->setResourceRoot(kPackDir);
+    UserDefault::setFilePath(std::string(kDataDir) + "/UserDefault.json");
+    installStoreSync();
+
+    Director* director = Director::getInstance();
+    director->setDrawEveryFrame(true);
+    director->setClockMode(ClockMode::Real);
+    director->setPacesFrames(false);
+    SDLGLView::installFactory();
+    GLFrameRenderer::install();
+
+    g_host = new Host();
+    g_host->app = webApp.makeApp();
+    g_host->app->initGLContextAttrs();
+    if (!g_host->app->applicationDidFinishLaunching()) {
+        engineLog("web: launching failed");
+        return 1;
+    }
+    wireViewEvents();
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
+
+}  // namespace eng::web
+
+// The page's calls. The first tap: the frames and the sound start (the page resumes the audio context in
+// the same gesture).
+extern "C" EMSCRIPTEN_KEEPALIVE void tovo_web_start() {
+    if (eng::web::g_host == nullptr || eng::web::g_host->started) return;
+    eng::web::g_host->started = true;
+    eng::trace::Event("web.start");
+}
+
+// The history's Back: the device's back key, pressed and released.
+extern "C" EMSCRIPTEN_KEEPALIVE void tovo_web_back() {
+    if (eng::web::g_host == nullptr || !eng::web::g_host->started) return;
+    eng::EventDispatcher* events = eng::Director::getInstance()->getEventDispatcher();
+    events->dispatchKeyEvent(eng::EventKeyboard::KeyCode::KEY_BACK, true);
+    events->dispatchKeyEvent(eng::EventKeyboard::KeyCode::KEY_BACK, false);
+}

@@ -1,0 +1,154 @@
+// The game in Debian's Chromium, headless, as a phone (390 x 844 at 3, touch) and a tablet (768 x 1024
+// at 2, mouse): boot to the selector, a day tapped by its area, Play, the countdown advancing, Pause and
+// Play, Home, the gate answered right, About and back; the sound running after the first tap with signal
+// at an analyser; a reload keeping the sound switch; an offline reload that starts and plays. Judged by
+// the trace, the console and screenshots (written to OUT/DEVICE/).
+//   node tests/web/e2e.mjs PAGE_DIR OUT_DIR
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { browserFor, serve, Steps } from './harness.mjs';
+
+const [pageDir, outDir] = process.argv.slice(2);
+if (!pageDir || !outDir) {
+  console.error('usage: node tests/web/e2e.mjs PAGE_DIR OUT_DIR');
+  process.exit(2);
+}
+
+const devices = [
+  { name: 'phone', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
+  { name: 'tablet', viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2, hasTouch: false, isMobile: false },
+];
+
+const server = await serve(pageDir);
+const browser = await browserFor();
+const steps = new Steps();
+
+for (const device of devices) {
+  const shots = join(outDir, device.name);
+  mkdirSync(shots, { recursive: true });
+  const { name, ...options } = device;
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const game = steps.game(page, name, shots);
+
+  await steps.run(`${name}: boots to the tap-to-start screen with the sound suspended`, async () => {
+    const audioLine = game.waitForConsole('web: audio before the first tap: ');
+    await page.goto(server.url);
+    // Nothing is evaluated before the tap: an evaluation may count as a user gesture itself.
+    const line = await audioLine;
+    if (line.endsWith('running')) throw new Error('the sound ran before any tap: ' + line);
+    await game.shot('01-tap-to-start');
+  });
+  await steps.run(`${name}: the first tap starts the frames and the sound`, async () => {
+    await game.tapSelector('#start');
+    await game.waitTrace((l) => l.kind === 'web.start');
+    await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
+    const view = await page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, css: innerWidth }));
+    const want = { w: options.viewport.width * options.deviceScaleFactor, h: options.viewport.height * options.deviceScaleFactor };
+    if (view.w !== want.w || view.h !== want.h) throw new Error(`canvas ${view.w}x${view.h}, not ${want.w}x${want.h}`);
+  });
+  await steps.run(`${name}: the selector after the boot screen, with signal at an analyser`, async () => {
+    await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-00-selector', 15000);
+    await game.settle();
+    await game.shot('02-selector');
+  });
+  await steps.run(`${name}: Monday's cat tapped by its area opens Monday`, async () => {
+    await game.tapTarget('select-bb-1', { area: true });
+    await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-01-cat');
+    await game.settle();
+    // The day's first opening may show the course ad: closed like a player would.
+    if (await game.locate('ads-close-btn')) {
+      await game.shot('03-ad');
+      await game.tapTarget('ads-close-btn');
+      await page.waitForTimeout(800);
+    }
+    await game.shot('04-monday');
+  });
+  await steps.run(`${name}: Play starts the programme, its voice audible and the countdown advancing`, async () => {
+    const before = game.traceCount();
+    const signal = game.measureSignal(2500);
+    await game.tapTarget('sc-igm-play-btn');
+    await game.waitTrace((l, i) => i >= before && l.kind === 'sound.play' && !l.music, 5000);
+    const peak = await signal;
+    if (!(peak > 0.01)) throw new Error(`no signal at the analyser (peak ${peak})`);
+    const first = Number(await game.text('sc-igm-tr-lbl'));
+    await page.waitForTimeout(2200);
+    const second = Number(await game.text('sc-igm-tr-lbl'));
+    if (!(first > second && second > 0)) throw new Error(`the countdown went from ${first} to ${second}`);
+    await game.shot('05-first-step');
+  });
+  await steps.run(`${name}: Pause freezes the countdown and Play resumes it`, async () => {
+    await game.tapTarget('sc-igm-pause-btn');
+    await page.waitForTimeout(300);
+    const paused = await game.text('sc-igm-tr-lbl');
+    await page.waitForTimeout(1600);
+    if ((await game.text('sc-igm-tr-lbl')) !== paused) throw new Error('the countdown went on while paused');
+    await game.shot('06-paused');
+    await game.tapTarget('sc-igm-play-btn');
+    await page.waitForTimeout(1600);
+    if (Number(await game.text('sc-igm-tr-lbl')) >= Number(paused)) throw new Error('the countdown did not resume');
+  });
+  await steps.run(`${name}: Home returns to the selector`, async () => {
+    await game.tapTarget('sc-igm-home-btn');
+    await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-00-selector');
+    await game.settle();
+    // The end-of-programme ad, when this day shows one, closes the same way.
+    if (await game.locate('ads-close-btn')) {
+      await game.tapTarget('ads-close-btn');
+      await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-00-selector');
+      await game.settle();
+    }
+  });
+  await steps.run(`${name}: the gate answered right opens About, and Back returns`, async () => {
+    await game.tapTarget('sc-001-about');
+    await page.waitForTimeout(1000);
+    await game.shot('07-gate');
+    await game.tapTarget('answer-btn-*', { tag: 1 });
+    await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-about');
+    await game.settle();
+    await game.shot('08-about');
+    // The browser's Back is the device's back key.
+    const before = game.traceCount();
+    await page.goBack();
+    await game.waitTrace((l, i) => i >= before && l.kind === 'level.change' && l.name === 'sc-00-selector');
+    await game.settle();
+    await game.shot('09-back-home');
+  });
+  await steps.run(`${name}: a reload keeps the sound switch`, async () => {
+    // With the sound on, the selector shows the button that turns it off.
+    const syncs = await page.evaluate(() => window.tovo.storeSyncs);
+    await game.tapTarget('sc-001-sound-off');
+    await game.waitTrace((l) => l.kind === 'settings.write' && l.key === 'SOUND_ENABLED');
+    await page.waitForFunction((n) => window.tovo.storeSyncs > n, syncs);
+    await game.restart(() => page.reload());
+    if (!(await game.locate('sc-001-sound-on')) || (await game.locate('sc-001-sound-off')))
+      throw new Error('the sound came back on after the reload');
+    await game.shot('10-reloaded-sound-off');
+    await game.tapTarget('sc-001-sound-on');
+    await page.waitForTimeout(500);
+  });
+  await steps.run(`${name}: offline, a reload starts and plays`, async () => {
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });
+    await context.setOffline(true);
+    await game.restart(() => page.reload());
+    await game.tapTarget('select-bb-2', { area: true });
+    await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-02-rabbit');
+    await game.settle();
+    if (await game.locate('ads-close-btn')) {
+      await game.tapTarget('ads-close-btn');
+      await page.waitForTimeout(800);
+    }
+    const before = game.traceCount();
+    await game.tapTarget('sc-igm-play-btn');
+    await game.waitTrace((l, i) => i >= before && l.kind === 'sound.play' && !l.music, 5000);
+    await page.waitForTimeout(1500);
+    await game.shot('11-offline-playing');
+    await context.setOffline(false);
+  });
+  game.saveTrace();
+  await context.close();
+}
+
+await browser.close();
+server.close();
+process.exit(steps.report());
