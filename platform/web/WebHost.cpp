@@ -50,8 +50,10 @@ void enterForeground() {
 void wireViewEvents() {
     auto* view = dynamic_cast<SDLGLView*>(Director::getInstance()->getOpenGLView());
     if (view == nullptr) return;
-    // A page is never closed by the app: closing the tab ends it, and the last flush is already stored.
-    view->getInput().setCallbacks({enterBackground, enterForeground, [] {}});
+    // The page's visibility comes straight from the page's script (tovo_web_visibility): a hidden page
+    // gets no animation frames, so SDL's own window events would arrive only once it is shown again. A
+    // page is never closed by the app: closing the tab ends it, and the last flush is already stored.
+    view->getInput().setCallbacks({nullptr, nullptr, [] {}});
 }
 
 // Called by the browser at its animation frames (60 a second or more): runs the app's frames at the
@@ -106,6 +108,14 @@ int runInBrowser(const WebApp& webApp) {
         return 1;
     }
     wireViewEvents();
+    const std::string startLevel = emscripten_run_script_string("Module.tovoStartLevel || ''");
+    if (!startLevel.empty()) {
+        if (webApp.start && webApp.start(startLevel)) {
+            g_host->started = true;
+        } else {
+            engineLog("web: no level \"%s\" to start with", startLevel.c_str());
+        }
+    }
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }
@@ -126,4 +136,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tovo_web_back() {
     eng::EventDispatcher* events = eng::Director::getInstance()->getEventDispatcher();
     events->dispatchKeyEvent(eng::EventKeyboard::KeyCode::KEY_BACK, true);
     events->dispatchKeyEvent(eng::EventKeyboard::KeyCode::KEY_BACK, false);
+}
+
+// The page was hidden (0) or shown again (1): the app's background and foreground.
+extern "C" EMSCRIPTEN_KEEPALIVE void tovo_web_visibility(int visible) {
+    if (visible != 0) {
+        eng::web::enterForeground();
+    } else {
+        eng::web::enterBackground();
+    }
 }

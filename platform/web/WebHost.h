@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/core/Application.h"
 
@@ -15,6 +16,9 @@ namespace eng::web {
 struct WebApp {
     // Builds the application object (once, after the host's set-up).
     std::function<std::unique_ptr<Application>()> makeApp;
+    // Shows the named screen right after launch (the page's "?start=LEVEL", for benchmarks: the frames
+    // then run without waiting for a tap); false when the app has none of that name. Unset: ignored.
+    std::function<bool(const std::string& name)> start;
 };
 
 // Where the page keeps the user's data (a persistent store) and the resource pack (preloaded).

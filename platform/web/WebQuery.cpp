@@ -59,3 +59,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tovo_web_text(const char* name) {
     g_text = text != nullptr ? text->getString() : std::string();
     return g_text.c_str();
 }
+
+// Frames the director has run since launch (the frame benchmark's count).
+extern "C" EMSCRIPTEN_KEEPALIVE double tovo_web_frames() {
+    return static_cast<double>(eng::Director::getInstance()->getTotalFrames());
+}

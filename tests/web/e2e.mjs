@@ -1,7 +1,8 @@
 // The game in Debian's Chromium, headless, as a phone (390 x 844 at 3, touch) and a tablet (768 x 1024
 // at 2, mouse): boot to the selector, a day tapped by its area, Play, the countdown advancing, Pause and
 // Play, Home, the gate answered right, About and back; the sound running after the first tap with signal
-// at an analyser; a reload keeping the sound switch; an offline reload that starts and plays. Judged by
+// at an analyser; the page hidden and shown as the background and foreground; a reload keeping the sound
+// switch; an offline reload that starts and plays, and Escape as the back key. Judged by
 // the trace, the console and screenshots (written to OUT/DEVICE/).
 //   node tests/web/e2e.mjs PAGE_DIR OUT_DIR
 import { mkdirSync } from 'node:fs';
@@ -47,7 +48,23 @@ for (const device of devices) {
     const want = { w: options.viewport.width * options.deviceScaleFactor, h: options.viewport.height * options.deviceScaleFactor };
     if (view.w !== want.w || view.h !== want.h) throw new Error(`canvas ${view.w}x${view.h}, not ${want.w}x${want.h}`);
   });
-  await steps.run(`${name}: the selector after the boot screen, with signal at an analyser`, async () => {
+  await steps.run(`${name}: downloads go through the page's fetch with the provider's statuses`, async () => {
+    const cases = [
+      { url: server.url + 'manifest.webmanifest', path: '/tmp/download.json', status: 1 },
+      { url: server.url + 'manifest.webmanifest', path: '', status: 1 },
+      { url: server.url + 'no-such-file', path: '/tmp/missing.bin', status: 4 },
+      { url: 'ftp://127.0.0.1/file', path: '', status: 4 },
+    ];
+    for (const c of cases) {
+      const before = game.traceCount();
+      await page.evaluate(([u, p]) => Module.ccall('tovo_web_download', null, ['string', 'string'], [u, p]), [c.url, c.path]);
+      const done = await game.waitTrace((l, i) => i >= before && l.kind === 'download.done' && l.url === c.url);
+      if (done.status !== c.status) throw new Error(`${c.url} into "${c.path}": status ${done.status}, not ${c.status}`);
+    }
+    const written = await page.evaluate(() => Module.FS.readFile('/tmp/download.json', { encoding: 'utf8' }));
+    if (!JSON.parse(written).name) throw new Error('the downloaded file is not the manifest');
+  });
+  await steps.run(`${name}: the selector after the boot screen`, async () => {
     await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-00-selector', 15000);
     await game.settle();
     await game.shot('02-selector');
@@ -87,6 +104,22 @@ for (const device of devices) {
     await game.tapTarget('sc-igm-play-btn');
     await page.waitForTimeout(1600);
     if (Number(await game.text('sc-igm-tr-lbl')) >= Number(paused)) throw new Error('the countdown did not resume');
+  });
+  await steps.run(`${name}: the page hidden is the background, shown again the foreground`, async () => {
+    // Headless Chromium never hides a page by itself: the page's visibility is set as a browser sets it
+    // when the tab goes to the back, and the event sent.
+    const setVisibility = (state) => page.evaluate((s) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => s });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+    const before = game.traceCount();
+    await setVisibility('hidden');
+    await game.waitTrace((l, i) => i >= before && l.kind === 'app.background');
+    await game.waitTrace((l, i) => i >= before && l.kind === 'sound.suspend');
+    await setVisibility('visible');
+    await game.waitTrace((l, i) => i >= before && l.kind === 'app.foreground');
+    await game.waitTrace((l, i) => i >= before && l.kind === 'sound.resume');
+    await page.evaluate(() => delete document.visibilityState);
   });
   await steps.run(`${name}: Home returns to the selector`, async () => {
     await game.tapTarget('sc-igm-home-btn');
@@ -143,6 +176,14 @@ for (const device of devices) {
     await game.waitTrace((l, i) => i >= before && l.kind === 'sound.play' && !l.music, 5000);
     await page.waitForTimeout(1500);
     await game.shot('11-offline-playing');
+    // Escape is the back key too.
+    const playing = game.traceCount();
+    await page.keyboard.press('Escape');
+    await game.waitTrace((l, i) => i >= playing && l.kind === 'level.change' && (l.name === 'sc-00-selector'), 5000).catch(async () => {
+      // This day's end-of-programme ad comes first.
+      await game.tapTarget('ads-close-btn');
+      await game.waitTrace((l, i) => i >= playing && l.kind === 'level.change' && l.name === 'sc-00-selector');
+    });
     await context.setOffline(false);
   });
   game.saveTrace();

@@ -8,15 +8,26 @@ import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-// Serves DIR (tools/web/serve.mjs on a free port); resolves to { url, close }.
+// Serves DIR (tools/web/serve.mjs on a free port); resolves to { url, close, sent } where `sent` lists
+// every answer's { status, bytes, path } as sent (compressed).
 export function serve(dir) {
   return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [join(here, '../../tools/web/serve.mjs'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const env = { ...process.env, TOVO_SERVE_LOG: '1' };
+    const child = spawn(process.execPath, [join(here, '../../tools/web/serve.mjs'), dir, '0'], { stdio: ['ignore', 'pipe', 'inherit'], env });
     child.on('error', reject);
     child.stdout.setEncoding('utf8');
+    const sent = [];
+    let pending = '';
     child.stdout.on('data', (text) => {
-      const found = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(text);
-      if (found) resolve({ url: found[1], close: () => child.kill() });
+      pending += text;
+      const lines = pending.split('\n');
+      pending = lines.pop();
+      for (const line of lines) {
+        const answer = /^sent (\d+) (\d+) (.*)$/.exec(line);
+        if (answer) sent.push({ status: Number(answer[1]), bytes: Number(answer[2]), path: answer[3] });
+        const found = /at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(line);
+        if (found) resolve({ url: found[1], close: () => child.kill(), sent });
+      }
     });
     child.on('exit', (code) => reject(new Error('the server ended: ' + code)));
   });
@@ -86,7 +97,7 @@ class Game {
         }
       }
     });
-    page.on('pageerror', (err) => this.console.push('pageerror: ' + err.message));
+    page.on('pageerror', (err) => this.console.push('pageerror: ' + err.stack));
   }
 
   waitForConsole(prefix, timeout = 60000) {

@@ -10,7 +10,7 @@ cache_root=${1:-${TOVO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovosport/web-
 jobs=${TOVO_WEB_JOBS:-8}
 
 # Debian source package -> what is built of it.
-sources=(zlib libpng1.6 libogg libvorbis freetype simdjson pugixml libjpeg-turbo libsdl2 libstb)
+sources=(zlib libpng1.6 libogg libvorbis freetype simdjson pugixml libjpeg-turbo libsdl2 libstb libsoxr)
 
 # The toolchain's known defects (web-notes): Node 20 does not search Debian's module folder, and CMake's
 # try-run checks must run without the threads flag Node 20 refuses and without its fetch.
@@ -24,7 +24,7 @@ key_text=$(
     apt-get source --print-uris "$s" 2>/dev/null | awk '/\.dsc /{print $2}'
   done
   emcc --version | head -n 1
-  sha256sum "$0" | cut -d' ' -f1
+  cat "$0" "$here"/patches/*.patch | sha256sum | cut -d' ' -f1
 )
 if [ "$(printf '%s\n' "$key_text" | grep -c '\.dsc$')" -ne ${#sources[@]} ]; then
   echo "web-deps: apt-get source does not know every package (is a deb-src entry present?)" >&2
@@ -124,6 +124,16 @@ build_sdl2() {
   # The Emscripten platform of SDL's own CMake: canvas and WebGL video, Web Audio, threads.
   cmake_lib "$d" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=ON -DSDL_PTHREADS=ON
 }
+build_soxr() {
+  local d
+  d=$(fetch libsoxr)
+  # WebAssembly checks the type of every call through a function pointer: the FFT table's entries
+  # get the types they are called with (the C in the package calls a no-argument stub with one).
+  patch -d "$d" -p1 -s <"$here/patches/libsoxr-callback-types.patch"
+  # Plain C converters: the SIMD ones are written for SSE and NEON.
+  cmake_lib "$d" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DWITH_OPENMP=OFF -DWITH_LSR_BINDINGS=OFF \
+    -DWITH_CR32S=OFF -DWITH_CR64S=OFF -DWITH_VR32=OFF -DWITH_AVFFT=OFF -DWITH_PFFFT=ON
+}
 build_stb() {
   local d
   d=$(fetch libstb)
@@ -142,6 +152,7 @@ step pugixml build_pugixml
 step libjpeg-turbo build_jpeg
 step SDL2 build_sdl2
 step stb build_stb
+step libsoxr build_soxr
 rm -rf "$root/src"
 touch "$root/done"
 echo "$prefix"

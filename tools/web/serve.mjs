@@ -1,6 +1,7 @@
 // Serves the built page on 127.0.0.1 with the headers threads need (cross-origin isolation), compressed
 // with gzip when the browser takes it, and prints the address.
 //   node tools/web/serve.mjs DIR [PORT]      (PORT 0: any free port)
+// With TOVO_SERVE_LOG=1 each answer is also one line "sent STATUS BYTES PATH" (the transfer benchmark).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -49,6 +50,7 @@ async function answer(request, response) {
   };
   if (request.headers['if-none-match'] === etag) {
     response.writeHead(304, headers).end();
+    logSent(304, 0, path);
     return;
   }
   let body;
@@ -66,6 +68,11 @@ async function answer(request, response) {
   headers['Content-Length'] = body.length;
   response.writeHead(200, headers);
   response.end(request.method === 'HEAD' ? undefined : body);
+  logSent(200, request.method === 'HEAD' ? 0 : body.length, path);
+}
+
+function logSent(status, bytes, path) {
+  if (process.env.TOVO_SERVE_LOG === '1') console.log(`sent ${status} ${bytes} ${path}`);
 }
 
 const server = createServer((request, response) => {

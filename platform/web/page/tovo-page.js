@@ -3,7 +3,8 @@
 'use strict';
 
 (function () {
-  const tovo = (window.tovo = { log: [], trace: [], started: false, firstFrame: false, storeSyncs: 0 });
+  // traceAt: performance.now() at each trace line, for the launch benchmark.
+  const tovo = (window.tovo = { log: [], trace: [], traceAt: [], started: false, firstFrame: false, storeSyncs: 0 });
   const canvas = document.getElementById('canvas');
   const start = document.getElementById('start');
   if ((navigator.language || 'en').slice(0, 2).toLowerCase() === 'ru') {
@@ -17,6 +18,7 @@
   function output(line, isError) {
     if (line.startsWith('{"t":')) {
       tovo.trace.push(line);
+      tovo.traceAt.push(performance.now());
       console.log('trace ' + line);
     } else {
       tovo.log.push(line);
@@ -63,14 +65,23 @@
     canvas.focus();
   }
   start.addEventListener('click', begin);
+  // The page hidden is the app in the background, at once: a hidden page gets no frames.
+  document.addEventListener('visibilitychange', function () {
+    if (Module.calledRun) Module._tovo_web_visibility(document.visibilityState === 'visible' ? 1 : 0);
+  });
   window.addEventListener('popstate', function () {
     if (!tovo.started) return;
     Module._tovo_web_back();
     history.pushState({ tovo: true }, '');
   });
 
+  // "?start=LEVEL" (benchmarks): that level right after launch, with no tap to wait for.
+  const startLevel = new URLSearchParams(location.search).get('start') || '';
+  if (startLevel) tovo.started = true;
+
   window.Module = {
     canvas: canvas,
+    tovoStartLevel: startLevel,
     print: (line) => output(line, false),
     printErr: (line) => output(line, true),
     // The user's data folder lives in IndexedDB: loaded before main runs, written back after each flush.
@@ -105,6 +116,7 @@
   tovo.locate = (name, area, tag) =>
     onPage(Module.ccall('tovo_web_locate', 'number', ['string', 'number', 'number'], [name, area ? 1 : 0, tag ?? -1]));
   tovo.designPoint = (x, y) => onPage(Module.ccall('tovo_web_design_point', 'number', ['number', 'number'], [x, y]));
+  tovo.frames = () => Module._tovo_web_frames();
   tovo.text = (name) => Module.ccall('tovo_web_text', 'string', ['string'], [name]);
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {

@@ -1,0 +1,125 @@
+// The browser build's figures, measured in Debian's Chromium in one run, as a phone (390 x 844 at 3):
+//   web-launch    navigation to the selector's first frame, as a ratio to the floor page's first frame
+//                 (SDL2 and GL ES 2 built the same way, one textured frame); median of 5 fresh visits each
+//   web-frame     main-thread time per frame on Monday's first exercise mid-step (every task the page's
+//                 main thread ran, sound included), as a share of the 1/30-s budget
+//   web-transfer  bytes a first visit transfers as served (compressed), until the service worker holds
+//                 the app and the pack
+//   node bench/web/bench.mjs PAGE_DIR FLOOR_DIR [FIGURE]
+import { browserFor, serve } from '../../tests/web/harness.mjs';
+
+const [pageDir, floorDir, only] = process.argv.slice(2);
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const runs = 5;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const print = (name, value, unit, goal) => console.log(`${name}: ${value} ${unit} (goal ${goal})`);
+
+async function freshPage(browser) {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  return { context, page };
+}
+
+// Milliseconds from navigation to the floor's one frame.
+async function floorLaunch(browser, url) {
+  const { context, page } = await freshPage(browser);
+  const drawn = new Promise((resolve) => page.on('console', (m) => {
+    const found = /^floor\.first_frame ([\d.]+)/.exec(m.text());
+    if (found) resolve(Number(found[1]));
+  }));
+  await page.goto(url);
+  const ms = await drawn;
+  await context.close();
+  return ms;
+}
+
+// Milliseconds from navigation to the frame that first shows the selector (its scene change).
+async function gameLaunch(browser, url) {
+  const { context, page } = await freshPage(browser);
+  await page.goto(url + '?start=sc-00-selector');
+  const ms = await page.waitForFunction(() => {
+    const t = window.tovo && window.tovo.trace;
+    if (!t) return null;
+    const change = t.findIndex((l) => l.includes('"level.change"') && l.includes('"sc-00-selector"'));
+    if (change < 0) return null;
+    for (let i = change; i < t.length; i++) if (t[i].includes('"scene.replace"')) return window.tovo.traceAt[i];
+    return null;
+  }, null, { timeout: 60000, polling: 20 });
+  const value = await ms.jsonValue();
+  await context.close();
+  return value;
+}
+
+async function launch(browser, server, floor) {
+  const game = [];
+  const base = [];
+  for (let i = 0; i < runs; i++) {
+    base.push(await floorLaunch(browser, floor.url));
+    game.push(await gameLaunch(browser, server.url));
+  }
+  const ratio = median(game) / median(base);
+  print('web-launch', ratio.toFixed(2), `x (selector ${median(game).toFixed(0)} ms, floor ${median(base).toFixed(0)} ms)`, '<= 1.5');
+}
+
+async function frame(browser, server) {
+  const { context, page } = await freshPage(browser);
+  await page.goto(server.url + '?start=sc-01-cat');
+  await page.waitForFunction(() => window.tovo && window.tovo.trace.some((l) => l.includes('"sc-01-cat"')), null, { timeout: 60000 });
+  await page.waitForTimeout(1500);
+  const tapNamed = async (name) => {
+    const at = await page.evaluate((n) => window.tovo.locate(n, false, -1), name);
+    if (at) await page.touchscreen.tap(at.x, at.y);
+    return at !== null;
+  };
+  if (await tapNamed('ads-close-btn')) await page.waitForTimeout(1000);
+  if (!(await tapNamed('sc-igm-play-btn'))) throw new Error('no Play button');
+  // Mid-step: the first exercise runs 20 s.
+  await page.waitForTimeout(6000);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const sample = async () => {
+    const { metrics } = await cdp.send('Performance.getMetrics');
+    const task = metrics.find((m) => m.name === 'TaskDuration').value;
+    return { task, frames: await page.evaluate(() => window.tovo.frames()) };
+  };
+  const a = await sample();
+  await page.waitForTimeout(6000);
+  const b = await sample();
+  await context.close();
+  const perFrame = (b.task - a.task) / (b.frames - a.frames);
+  print('web-frame', (perFrame * 30).toFixed(3), `of the frame budget (${(perFrame * 1000).toFixed(2)} ms a frame over ${b.frames - a.frames} frames)`, '<= 0.25');
+}
+
+async function transfer(browser, server) {
+  const { context, page } = await freshPage(browser);
+  const from = server.sent.length;
+  await page.goto(server.url);
+  // The first visit is over once the service worker controls the page with the app cached.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
+  await page.waitForTimeout(3000);
+  await context.close();
+  const answers = server.sent.slice(from);
+  const bytes = answers.reduce((sum, a) => sum + a.bytes, 0);
+  const mb = bytes / 1e6;
+  print('web-transfer', mb.toFixed(2), `MB (${answers.length} answers)`, '<= 16 MB');
+}
+
+const server = await serve(pageDir);
+const floor = await serve(floorDir);
+const browser = await browserFor();
+let status = 0;
+for (const [name, run] of [['web-launch', () => launch(browser, server, floor)], ['web-frame', () => frame(browser, server)],
+  ['web-transfer', () => transfer(browser, server)]]) {
+  if (only && only !== name) continue;
+  try {
+    await run();
+  } catch (err) {
+    console.log(`${name}: failed: ${err.message}`);
+    status = 1;
+  }
+}
+await browser.close();
+server.close();
+floor.close();
+process.exit(status);
