@@ -161,7 +161,7 @@ class Game {
   }
 
   shot(name) {
-    return this.page.screenshot({ path: join(this.shots, name + '.png') });
+    return this.page.screenshot({ path: join(this.shots, name + '.png'), timeout: 90000 });
   }
 
   // The loudest sample the game's audio output sends over `ms`, through an analyser beside the speakers.
