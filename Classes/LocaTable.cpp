@@ -35,6 +35,22 @@ constexpr LocaRow kRows[] = {
     {"NOTIFY_FRI", "У тебя отличное настроение, пойдём прыгать.", "You have a good mood, let's go jump."},
     {"NOTIFY_SUT", "Зарядка ждёт тебя.", "Your morning workout is waiting for you."},
 
+    // About, for grown-ups: the captions switch and the week page with its days.
+    {"KEY_CAPTIONS_ON", "Субтитры: вкл.", "Captions: on"},
+    {"KEY_CAPTIONS_OFF", "Субтитры: выкл.", "Captions: off"},
+    {"KEY_WEEK_BUTTON", "Наша неделя", "Our week"},
+    {"KEY_WEEK_TITLE", "Зарядка на этой неделе", "Workouts this week"},
+    {"KEY_WEEK_TODAY", "сегодня", "today"},
+    {"KEY_WEEK_DONE", "сделано!", "done!"},
+    {"KEY_WEEK_CLOSE", "закрыть", "close"},
+    {"KEY_DAY_MON", "Понедельник", "Monday"},
+    {"KEY_DAY_TUE", "Вторник", "Tuesday"},
+    {"KEY_DAY_WED", "Среда", "Wednesday"},
+    {"KEY_DAY_THU", "Четверг", "Thursday"},
+    {"KEY_DAY_FRI", "Пятница", "Friday"},
+    {"KEY_DAY_SAT", "Суббота", "Saturday"},
+    {"KEY_DAY_SUN", "Воскресенье", "Sunday"},
+
     // Credits: who truly made each part: the project's own team, and the free works the pack is made
     // with (each one's notice ships in the pack's res/licences/).
     {"KEY_NAME_PROJECT_MOTHER", "команда tovosport", "the tovosport team"},

@@ -7,6 +7,8 @@
 
 #include "Classes/LocaManager.h"
 #include "Classes/MenuLinks.h"
+#include "Classes/Parents/AboutParentButtons.h"
+#include "Classes/Parents/WeekPage.h"
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
@@ -123,6 +125,7 @@ bool ScAbout::init() {
         fill(kCreditLabels[i].role, kLocaCredits[i].roleKey);
         fill(kCreditLabels[i].person, kLocaCredits[i].personKey);
     }
+    addAboutParentButtons(this, layout);
     return true;
 }
 
@@ -143,5 +146,7 @@ void ScAbout::onRateBtn(eng::Ref* sender) {
 }
 
 void ScAbout::onBack() {
+    // With the week page open, the back key closes the page and leaves About where it is.
+    if (WeekPage::closeOn(this)) return;
     onMenuBtn(nullptr);
 }

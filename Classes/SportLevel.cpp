@@ -6,12 +6,16 @@
 #include "Classes/HouseAds.h"
 #include "Classes/InGameMenu.h"
 #include "Classes/LocaManager.h"
+#include "Classes/Parents/CaptionLayer.h"
+#include "Classes/Parents/PlayedDays.h"
 #include "engine/base/Log.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
+#include "engine/core/Director.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Device.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/ui/Text.h"
 #include "helpers/ActorLayer/ActorDesc.h"
 #include "helpers/ActorLayer/SpeakingMouth.h"
 #include "helpers/sound/SoundFX_HSS.h"
@@ -84,6 +88,13 @@ bool SportLevel::init() {
         addChild(m_menu);
         m_menu->m_onHome = [this] { onBack(); };
     }
+    if (CaptionLayer::isEnabled()) {
+        // Written in the countdown's font, under the menu and the ads.
+        const std::string font = m_menu && m_menu->m_countLabel ? m_menu->m_countLabel->getFontName() : "";
+        m_captions =
+            CaptionLayer::create(eng::Director::getInstance()->getVisibleOrigin(), m_visibleSize, font);
+        if (m_captions) addChild(m_captions, kMenuZOrder - 1);
+    }
 
     m_lastRandomLine = -1;
     showFullScreenAds(true, nullptr);
@@ -152,6 +163,7 @@ void SportLevel::onNextAction() {
     }
     ++m_stepIndex;
     if (!m_programme || m_stepIndex >= static_cast<int>(m_programme->actions.size())) {
+        if (m_programme) played_days::recordToday();  // the week page marks this morning
         showFullScreenAds(false, kSelectorLevel);
         return;
     }
@@ -199,6 +211,7 @@ void SportLevel::playFXbyCondition(const char* name) {
     const int handle = getSoundManager()->playFX(path.c_str(), false, false);
     // The character says it: its mouth moves with the line.
     if (handle != 0 && m_actor) SpeakingMouth::speak(m_actor->m_skeleton, path);
+    if (m_captions) m_captions->showLine(name, getSoundManager()->getFXLength(path.c_str()));
 }
 
 void SportLevel::spAnimationEventListener(int /*trackIndex*/, const eng::skel::SkeletonEvent& event) {

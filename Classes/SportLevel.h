@@ -16,6 +16,7 @@ struct SkeletonEvent;
 }  // namespace eng
 
 class ActorDesc;
+class CaptionLayer;
 class InGameMenu;
 struct AdsHandOver;
 
@@ -65,6 +66,8 @@ public:
     int m_lastRandomLine = -1;
     bool m_paused = false;
     InGameMenu* m_menu = nullptr;
+    // The voice lines' captions, a child of this level while the switch on About is on; null otherwise.
+    CaptionLayer* m_captions = nullptr;
 
 private:
     // Marks the scene as leaving and stops the programme where it stands: no step starts, no voice line

@@ -103,7 +103,8 @@ int SoundFX_HSS::playFX(const char* name, bool loop, bool isMusic) {
     hss::Sound* sound = nullptr;
     {
         const std::string bytes = eng::FileUtils::getInstance()->getDataFromFile(path);
-        if (!bytes.empty()) sound = m_speaker->createSound(bytes.data(), kCreateFlags, bytes.size(), path.c_str());
+        if (!bytes.empty())
+            sound = m_speaker->createSound(bytes.data(), kCreateFlags, bytes.size(), path.c_str());
     }
     hss::Channel* channel = m_speaker->playSound(sound, kPlayFlags);
     if (channel == nullptr) {
@@ -128,6 +129,21 @@ int SoundFX_HSS::playFX(const char* name, bool loop, bool isMusic) {
         .add("music", isMusic);
     channel->unpause();  // only now may the channel end and notify
     return static_cast<int>(handle);
+}
+
+double SoundFX_HSS::getFXLength(const char* name) {
+    if (!ENG_CHECK(name != nullptr)) return 0.0;
+    if (m_speaker == nullptr) return 0.0;
+    const std::string path = std::string("res/sounds/") + name + ".ogg";
+    const std::string bytes = eng::FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.empty()) return 0.0;
+    // A sound over the caller's bytes is only checked, never played, and released at once.
+    hss::Sound* sound =
+        m_speaker->createSound(bytes.data(), hss::kSoundFromMemory, bytes.size(), path.c_str());
+    if (sound == nullptr) return 0.0;
+    const double seconds = sound->getDuration();
+    m_speaker->releaseSound(sound);
+    return seconds;
 }
 
 int SoundFX_HSS::playMusic(const char* name, bool loop) {

@@ -46,6 +46,9 @@ public:
     // Diagnostics: whether a handle is still sounding, how many are, and the speaker (null when it
     // could not be opened). Any thread.
     bool isSounding(int handle) const;
+    // The length in seconds of the effect "res/sounds/NAME.ogg" as the kit would play it, read without
+    // playing it; 0 when the file is missing, cannot be decoded or there is no speaker. Main thread.
+    double getFXLength(const char* name);
     size_t getSoundingCount() const;
     hss::Speaker* getSpeaker() const { return m_speaker; }
 
