@@ -103,8 +103,7 @@ int SoundFX_HSS::playFX(const char* name, bool loop, bool isMusic) {
     hss::Sound* sound = nullptr;
     {
         const std::string bytes = eng::FileUtils::getInstance()->getDataFromFile(path);
-        if (!bytes.empty())
-            sound = m_speaker->createSound(bytes.data(), kCreateFlags, bytes.size(), path.c_str());
+        if (!bytes.empty()) sound = m_speaker->createSound(bytes.data(), kCreateFlags, bytes.size(), path.c_str());
     }
     hss::Channel* channel = m_speaker->playSound(sound, kPlayFlags);
     if (channel == nullptr) {
