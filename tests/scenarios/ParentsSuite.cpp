@@ -1,0 +1,234 @@
+// The grown-ups' additions through the real game: the voice lines' captions (off by default, switched
+// on About, kept across launches, shown from a line's start to its end in the device's language) and
+// the week page (the current week's days, marked on the mornings a programme was played to its end,
+// under a faked clock across midnight, a week's end, time zones and a clock set back).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/render/Image.h"
+#include "tests/scenarios/support/GameRun.h"
+#include "tests/scenarios/support/Scenario.h"
+
+namespace tovo::scenario {
+namespace {
+
+const std::string kTuesday = "sc-02-rabbit";
+const std::string kGate = "at 1 tap-node sc-001-about\nat 2 tap-node answer-btn-* tag 1\n";
+
+// The texts of a voice line in the phrase table the voices are built from: Russian, English.
+std::pair<std::string, std::string> phrase(const std::string& name) {
+    std::ifstream in(std::string(TOVO_SOURCE_DIR) + "/resources/voice/phrases.txt");
+    std::string row;
+    while (std::getline(in, row)) {
+        std::stringstream cells(row);
+        std::string key, ru, en;
+        if (!std::getline(cells, key, '|') || !std::getline(cells, ru, '|') || !std::getline(cells, en))
+            continue;
+        auto trim = [](std::string s) {
+            s.erase(0, s.find_first_not_of(' '));
+            s.erase(s.find_last_not_of(' ') + 1);
+            return s;
+        };
+        if (trim(key) == name) return {trim(ru), trim(en)};
+    }
+    return {};
+}
+
+// Pixels of the caption pill's colour in the lower half of a screenshot.
+int pillPixels(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto image = eng::decodeImage(bytes, file);
+    if (!image) return -1;
+    int count = 0;
+    for (int y = image->height / 2; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) {
+            const uint8_t* p = image->pixel(x, y);
+            if (std::abs(p[0] - 34) <= 2 && std::abs(p[1] - 62) <= 2 && std::abs(p[2] - 82) <= 2) ++count;
+        }
+    return count;
+}
+
+// How many captions stand on screen at `t` by the trace.
+int shownAt(const Trace& trace, double t) {
+    int shown = 0;
+    for (const TraceEvent& e : trace.between(0.0, t, "caption.show")) shown += e.t < t ? 1 : 0;
+    for (const TraceEvent& e : trace.between(0.0, t, "caption.hide")) shown -= e.t < t ? 1 : 0;
+    return shown;
+}
+
+class Parents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
+    }
+
+    RunResult runClean(GameRun& game, RunOptions options) {
+        RunResult result = game.run(options);
+        EXPECT_EQ(result.exitStatus, 0) << result.log;
+        EXPECT_EQ(crashReport(result.log), "");
+        EXPECT_TRUE(result.trace.valid());
+        return result;
+    }
+};
+
+// ---- Captions ---------------------------------------------------------------------------------------
+
+TEST_F(Parents, CaptionsAreOffByDefaultAndFollowTheSwitchAcrossLaunches) {
+    const std::string play =
+        "at 2 tap-node sc-igm-play-btn\nat 3 screenshot speaking\nat 9 screenshot later\n"
+        "at 9.5 quit\n";
+    GameRun game;
+    // A first run: no captions, no pill.
+    const RunResult fresh = runClean(game, {play, {"--start", kTuesday, "--lang", "en"}, "", 0});
+    EXPECT_TRUE(playedNear(fresh.trace, effectFile("en/vt-1"), 2.0));
+    EXPECT_TRUE(fresh.trace.all("caption.show").empty());
+    EXPECT_EQ(pillPixels(game.outFile("speaking.png")), 0);
+
+    // About's switch, off to on: stored at once.
+    const RunResult on = runClean(game, {kGate + "at 4 screenshot about-off\nat 4.5 tap-node captions-btn\n"
+                                                 "at 5 screenshot about-on\nat 5.5 quit\n",
+                                         {"--start", "sc-00-selector", "--lang", "en"},
+                                         "",
+                                         0});
+    const auto writes = on.trace.all("settings.write", "key", "captionsEnabled");
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].json("value"), "true");
+
+    // The next launch shows the step's line from its start to its end, in English.
+    const RunResult shown = runClean(game, {play, {"--start", kTuesday, "--lang", "en"}, "", 0});
+    const auto voice = shown.trace.first("sound.play", "name", effectFile("en/vt-1"));
+    ASSERT_TRUE(voice);
+    const auto end = shown.trace.first("sound.end", "handle", voice->get("handle"));
+    ASSERT_TRUE(end);
+    const auto caption = shown.trace.first("caption.show", "name", "vt-1");
+    ASSERT_TRUE(caption);
+    EXPECT_DOUBLE_EQ(caption->t, voice->t);
+    EXPECT_EQ(caption->get("text"), phrase("vt-1").second);
+    EXPECT_NEAR(caption->number("seconds"), end->t - voice->t, 2 * kFrame) << "the line's length";
+    const auto hidden = shown.trace.first("caption.hide", "name", "vt-1");
+    ASSERT_TRUE(hidden);
+    EXPECT_NEAR(hidden->t, end->t, 2 * kFrame) << "gone when the line ends";
+    ASSERT_LT(3.0, hidden->t);
+    EXPECT_GT(pillPixels(game.outFile("speaking.png")), 5000) << "a pill under the speaking line";
+    ASSERT_EQ(shownAt(shown.trace, 9.0), 0) << "no line speaks at the second screenshot";
+    EXPECT_EQ(pillPixels(game.outFile("later.png")), 0) << "and no pill is left";
+
+    // Russian on a Russian device; then off again, and the next launch shows none.
+    const RunResult russian = runClean(game, {play, {"--start", kTuesday, "--lang", "ru"}, "", 0});
+    const auto ru = russian.trace.first("caption.show", "name", "vt-1");
+    ASSERT_TRUE(ru);
+    EXPECT_EQ(ru->get("text"), phrase("vt-1").first);
+    const RunResult off = runClean(game, {kGate + "at 4.5 tap-node captions-btn\nat 5.5 quit\n",
+                                          {"--start", "sc-00-selector", "--lang", "en"},
+                                          "",
+                                          0});
+    EXPECT_EQ(off.trace.all("settings.write", "key", "captionsEnabled").at(0).json("value"), "false");
+    const RunResult none = runClean(game, {play, {"--start", kTuesday, "--lang", "en"}, "", 0});
+    EXPECT_TRUE(playedNear(none.trace, effectFile("en/vt-1"), 2.0));
+    EXPECT_TRUE(none.trace.all("caption.show").empty());
+}
+
+// ---- The week ----------------------------------------------------------------------------------------
+
+struct Morning {
+    const char* clock;  // the local wall clock, standing still
+    const char* zone;
+};
+
+// Plays Tuesday's programme to its end on a faked morning.
+void playToTheEnd(GameRun& game, const Morning& morning) {
+    const double length = programmes().at(kTuesday).length;
+    RunOptions options{"at 2 tap-node sc-igm-play-btn\nat " + std::to_string(length + 4) + " quit\n",
+                       {"--start", kTuesday},
+                       "",
+                       0};
+    options.variables = localDate(morning.clock, morning.zone);
+    const RunResult run = game.run(options);
+    ASSERT_EQ(run.exitStatus, 0) << run.log;
+    ASSERT_TRUE(run.trace.first("settings.write", "key", "playedDays")) << morning.clock;
+}
+
+// Opens the week page on a faked day and answers what it showed.
+TraceEvent viewWeek(GameRun& game, const Morning& morning, const std::string& lang, const std::string& shot) {
+    RunOptions options{kGate + "at 4 tap-node week-btn\nat 5 screenshot " + shot +
+                           "\nat 5.5 key back\n"
+                           "at 6.5 screenshot " +
+                           shot + "-closed\nat 7 quit\n",
+                       {"--start", "sc-00-selector", "--lang", lang},
+                       "",
+                       0};
+    options.variables = localDate(morning.clock, morning.zone);
+    const RunResult run = game.run(options);
+    EXPECT_EQ(run.exitStatus, 0) << run.log;
+    EXPECT_EQ(crashReport(run.log), "");
+    EXPECT_EQ(run.trace.times("week.close"), std::vector<double>{5.5}) << "the back key closes the page";
+    EXPECT_EQ(run.trace.levels().back(), "sc-about") << "and leaves About as it was";
+    const auto shown = run.trace.first("week.show");
+    return shown ? *shown : TraceEvent{};
+}
+
+TEST_F(Parents, TheWeekMarksTheMorningsPlayedToTheEnd) {
+    GameRun game;
+    // Tuesday 00:30 in Moscow (still Monday in UTC and New York), Thursday 23:59, Friday 00:01.
+    playToTheEnd(game, {"2026-12-29 00:30:00", "Europe/Moscow"});
+    playToTheEnd(game, {"2026-12-31 23:59:00", "Europe/Moscow"});
+    playToTheEnd(game, {"2027-01-01 00:01:00", "Europe/Moscow"});
+    const std::string played = "2026-12-29 2026-12-31 2027-01-01";
+
+    struct View {
+        Morning morning;
+        const char* lang;
+        const char* first;
+        const char* days;
+        const char* played;
+    };
+    const View views[] = {
+        // Saturday: Russian weeks start on Monday, English ones on Sunday; the zone moved, the marks did not.
+        {{"2027-01-02 09:00:00", "Europe/Moscow"},
+         "ru",
+         "mon",
+         "2026-12-28 2026-12-29 2026-12-30 2026-12-31 2027-01-01 2027-01-02 2027-01-03",
+         played.c_str()},
+        {{"2027-01-02 09:00:00", "America/New_York"},
+         "en",
+         "sun",
+         "2026-12-27 2026-12-28 2026-12-29 2026-12-30 2026-12-31 2027-01-01 2027-01-02",
+         played.c_str()},
+        // Sunday ends the Russian week and starts the English one.
+        {{"2027-01-03 09:00:00", "Europe/Moscow"},
+         "ru",
+         "mon",
+         "2026-12-28 2026-12-29 2026-12-30 2026-12-31 2027-01-01 2027-01-02 2027-01-03",
+         played.c_str()},
+        {{"2027-01-03 09:00:00", "Europe/Moscow"},
+         "en",
+         "sun",
+         "2027-01-03 2027-01-04 2027-01-05 2027-01-06 2027-01-07 2027-01-08 2027-01-09",
+         ""},
+        // The clock set back to Wednesday: the mornings after it are not marked.
+        {{"2026-12-30 09:00:00", "Europe/Moscow"},
+         "ru",
+         "mon",
+         "2026-12-28 2026-12-29 2026-12-30 2026-12-31 2027-01-01 2027-01-02 2027-01-03",
+         "2026-12-29"},
+    };
+    int index = 0;
+    for (const View& view : views) {
+        SCOPED_TRACE(std::string(view.morning.clock) + " " + view.morning.zone + " " + view.lang);
+        const TraceEvent shown = viewWeek(game, view.morning, view.lang, "week-" + std::to_string(index++));
+        EXPECT_EQ(shown.get("first"), view.first);
+        EXPECT_EQ(shown.get("days"), view.days);
+        EXPECT_EQ(shown.get("played"), view.played);
+    }
+
+    // Played on that set-back Wednesday: the stamps from the clock that ran ahead give way.
+    playToTheEnd(game, {"2026-12-30 08:00:00", "Europe/Moscow"});
+    const TraceEvent after = viewWeek(game, {"2026-12-30 09:00:00", "Europe/Moscow"}, "ru", "week-back");
+    EXPECT_EQ(after.get("played"), "2026-12-29 2026-12-30");
+}
+
+}  // namespace
+}  // namespace tovo::scenario
