@@ -47,15 +47,14 @@ CaptionLayer* CaptionLayer::create(const eng::Vec2& origin, const eng::Size& siz
 
 void CaptionLayer::showLine(const std::string& name, double seconds) {
     const bool russian = LocaManager::getInstance()->getLangCode() == "ru";
-    const std::string* text = PhraseTable::shipped().text(name, russian);
+    const PhraseTable& table = PhraseTable::shipped();
+    if (table.size() == 0) return;  // a pack without the table: said once when it was read
+    const std::string* text = table.text(name, russian);
     if (text == nullptr) {
         eng::engineLog("captions: no text for the voice line \"%s\"", name.c_str());
         return;
     }
-    if (!(seconds > 0.0)) {
-        eng::engineLog("captions: the voice line \"%s\" has no length; not shown", name.c_str());
-        return;
-    }
+    if (!(seconds > 0.0)) return;  // no sound file to time it by: its absence has been logged
 
     eng::Label* label = eng::Label::createWithTTF(*text, m_fontFile, kFontSize);
     label->setTextColor(kTextColor);

@@ -19,8 +19,8 @@ public:
     static CaptionLayer* create(const eng::Vec2& origin, const eng::Size& size, const std::string& fontFile);
 
     // Shows the text of the voice line `name` (bare, e.g. "p-1") in the game's language for `seconds`
-    // (the line's length). A line the phrase table lacks, or a length of 0 or less, shows nothing and
-    // logs one line.
+    // (the line's length). A line the phrase table lacks shows nothing and logs one line; a length of 0
+    // or less (no sound file to time it by) shows nothing.
     void showLine(const std::string& name, double seconds);
 
     // The texts shown now, bottom first.

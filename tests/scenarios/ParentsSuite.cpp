@@ -153,7 +153,7 @@ void playToTheEnd(GameRun& game, const Morning& morning) {
 
 // Opens the week page on a faked day and answers what it showed.
 TraceEvent viewWeek(GameRun& game, const Morning& morning, const std::string& lang, const std::string& shot) {
-    RunOptions options{kGate + "at 4 tap-node week-btn\nat 5 screenshot " + shot +
+    RunOptions options{kGate + "at 4 tap-node week-btn\nat 4.5 tap-node rate-btn\nat 5 screenshot " + shot +
                            "\nat 5.5 key back\n"
                            "at 6.5 screenshot " +
                            shot + "-closed\nat 7 quit\n",
@@ -166,6 +166,7 @@ TraceEvent viewWeek(GameRun& game, const Morning& morning, const std::string& la
     EXPECT_EQ(crashReport(run.log), "");
     EXPECT_EQ(run.trace.times("week.close"), std::vector<double>{5.5}) << "the back key closes the page";
     EXPECT_EQ(run.trace.levels().back(), "sc-about") << "and leaves About as it was";
+    EXPECT_TRUE(run.trace.all("url.open").empty()) << "About's buttons lie under the page";
     const auto shown = run.trace.first("week.show");
     return shown ? *shown : TraceEvent{};
 }
