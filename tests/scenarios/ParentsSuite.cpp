@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "engine/render/Image.h"
-#include "tests/scenarios/support/GameRun.h"
 #include "tests/scenarios/support/Scenario.h"
+#include "tests/support/GameRun.h"
 
 namespace tovo::scenario {
 namespace {
@@ -61,9 +61,7 @@ int shownAt(const Trace& trace, double t) {
 
 class Parents : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (packDir().empty()) GTEST_SKIP() << "the resource pack has not been built";
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(requirePack()); }
 
     RunResult runClean(GameRun& game, RunOptions options) {
         RunResult result = game.run(options);
@@ -78,8 +76,10 @@ protected:
 
 TEST_F(Parents, CaptionsAreOffByDefaultAndFollowTheSwitchAcrossLaunches) {
     const std::string play =
-        "at 2 tap-node sc-igm-play-btn\nat 3 screenshot speaking\nat 9 screenshot later\n"
-        "at 9.5 quit\n";
+        "at 2 tap-node sc-igm-play-btn\nat 3 screenshot speaking\n"
+        "at 8 screenshot later-8\nat 9 screenshot later-9\nat 10 screenshot later-10\nat 11 screenshot "
+        "later-11\n"
+        "at 12 screenshot later-12\nat 12.5 quit\n";
     GameRun game;
     // A first run: no captions, no pill.
     const RunResult fresh = runClean(game, {play, {"--start", kTuesday, "--lang", "en"}, "", 0});
@@ -113,8 +113,12 @@ TEST_F(Parents, CaptionsAreOffByDefaultAndFollowTheSwitchAcrossLaunches) {
     EXPECT_NEAR(hidden->t, end->t, 2 * kFrame) << "gone when the line ends";
     ASSERT_LT(3.0, hidden->t);
     EXPECT_GT(pillPixels(game.outFile("speaking.png")), 5000) << "a pill under the speaking line";
-    ASSERT_EQ(shownAt(shown.trace, 9.0), 0) << "no line speaks at the second screenshot";
-    EXPECT_EQ(pillPixels(game.outFile("later.png")), 0) << "and no pill is left";
+    // A later screenshot between two lines: no pill is left.
+    int quiet = 0;
+    for (int t = 8; t <= 12 && quiet == 0; ++t)
+        if (shownAt(shown.trace, t) == 0) quiet = t;
+    ASSERT_NE(quiet, 0) << "a moment between two lines";
+    EXPECT_EQ(pillPixels(game.outFile("later-" + std::to_string(quiet) + ".png")), 0);
 
     // Russian on a Russian device; then off again, and the next launch shows none.
     const RunResult russian = runClean(game, {play, {"--start", kTuesday, "--lang", "ru"}, "", 0});
