@@ -85,9 +85,14 @@ def speak(setup, text, wav, source):
     becomes a PackError on `source` with festival's last words."""
     if os.path.exists(wav):
         os.remove(wav)
-    said = _session(setup, source).send(f"(utt.save.wave (utt.synth (Utterance Text {_quote(text)})) {_quote(wav)} 'riff)")
+    command = f"(utt.save.wave (utt.synth (Utterance Text {_quote(text)})) {_quote(wav)} 'riff)"
+    said = None
+    for _ in range(2):  # a festival that ended or stalled mid-line gets one fresh process before giving up
+        said = _session(setup, source).send(command)
+        if said is not None:
+            break
+        _sessions.pop(setup).close()
     if said is None:
-        _sessions.pop(setup, None)
         raise packlib.PackError(source, "festival failed: it ended or stopped answering")
     if not os.path.isfile(wav) or os.path.getsize(wav) <= 44:
         errors = [s for s in said if s]
