@@ -7,11 +7,9 @@ loudness envelope (the character's mouth moves while its own line plays).
 First line: the format, its version and the values per second; second line: one openness in 0..1 with two
 decimals per 1/30 s of the line, from its first frame to its last."""
 
-import array
 import math
-import subprocess
-import sys
 
+import loudness
 import packlib
 
 FRAMES_PER_SECOND = 30
@@ -20,14 +18,7 @@ SMOOTHING = (0.25, 0.5, 0.25)  # a short symmetric smoothing of the frames' leve
 
 
 def _samples(path, source):
-    out = subprocess.run(["sox", "-V1", path, "-t", "f32", "-c", "1", "-"], capture_output=True)
-    if out.returncode != 0:
-        lines = out.stderr.decode(errors="replace").strip().splitlines()
-        raise packlib.PackError(source, f"sox failed: {lines[-1] if lines else out.returncode}")
-    samples = array.array("f")
-    samples.frombytes(out.stdout[:len(out.stdout) // 4 * 4])
-    if sys.byteorder == "big":
-        samples.byteswap()
+    samples = loudness.mono_floats(path, source)
     rate = int(float(packlib.run_tool(["soxi", "-r", path], source).strip()))
     return samples, rate
 

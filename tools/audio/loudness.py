@@ -49,8 +49,12 @@ def _weighted_samples(path, source):
     rate = int(float(packlib.run_tool(["soxi", "-r", path], source).strip()))
     channels = int(packlib.run_tool(["soxi", "-c", path], source).strip())
     mono = ["remix", "-"] if channels > 1 else []  # "-": the sides averaged
-    out = subprocess.run(["sox", "-V1", path, "-t", "f32", "-c", "1", "-"] + mono + _k_weighting(rate),
-                         capture_output=True)
+    return mono_floats(path, source, mono + _k_weighting(rate)), rate
+
+
+def mono_floats(path, source, effects=()):
+    """The samples of `path` as mono floats, after the sox `effects`."""
+    out = subprocess.run(["sox", "-V1", path, "-t", "f32", "-c", "1", "-"] + list(effects), capture_output=True)
     if out.returncode != 0:
         lines = out.stderr.decode(errors="replace").strip().splitlines()
         raise packlib.PackError(source, f"sox failed: {lines[-1] if lines else out.returncode}")
@@ -58,7 +62,7 @@ def _weighted_samples(path, source):
     samples.frombytes(out.stdout[:len(out.stdout) // 4 * 4])
     if sys.byteorder == "big":
         samples.byteswap()
-    return samples, rate
+    return samples
 
 
 def integrated(path, source):
