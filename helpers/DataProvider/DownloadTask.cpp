@@ -114,23 +114,9 @@ void DownloadTask::OnRun() {
         }
         const bool codeRead = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK;
         succeeded = transfer_rules::TransferSucceeded(result, codeRead, responseCode, m_writeError);
-        // A refused range is only a finished file when the remote file is as long as the partial one;
-        // otherwise the file on disk is not the remote file's beginning: fetch the whole file once.
-        if (!succeeded || restarted || !toFile || m_resumeOffset == 0 || responseCode != 416 ||
-            m_unsatisfiedRangeTotal < 0 || m_unsatisfiedRangeTotal == static_cast<int64_t>(m_resumeOffset)) {
-            break;
-        }
-        eng::engineLog("Download %s: partial file %s has %u bytes but the remote file %lld, starting over",
-                       m_url.c_str(), m_path.c_str(), m_resumeOffset,
-                       static_cast<long long>(m_unsatisfiedRangeTotal));
-        restarted = true;
-        m_resumeOffset = 0;
-        std::fclose(m_file);
-        std::remove(m_path.c_str());
-        m_file = std::fopen(m_path.c_str(), "wb");
-        if (m_file == nullptr) {
-            eng::engineLog("Download %s: cannot open %s", m_url.c_str(), m_path.c_str());
-            m_status = kStatusFileFailed;
+        const AfterAttempt next = StartOverAfterRefusedRange(succeeded, restarted, toFile, responseCode);
+        if (next == AfterAttempt::kDone) break;
+        if (next == AfterAttempt::kFileFailed) {
             release();
             return;
         }

@@ -116,6 +116,13 @@ private:
     // The library's header callback (`task` is the task): notes the total of a "Content-Range: bytes
     // */TOTAL" answer.
     static size_t HeaderLine(char* data, size_t size, size_t count, void* task);
+    // After one attempt: a refused range (416) is only a finished file when the remote file is as long
+    // as the partial one; otherwise the file on disk is not the remote file's beginning, so the partial
+    // file is deleted and reopened empty, once, for a whole download. Returns kRestart for one more
+    // attempt, kDone to finish with this attempt's result, kFileFailed (logged, m_status set) when the
+    // emptied file cannot be reopened.
+    enum class AfterAttempt { kDone, kRestart, kFileFailed };
+    AfterAttempt StartOverAfterRefusedRange(bool succeeded, bool& restarted, bool toFile, long status);
     // The low-speed floor's check for one transfer callback; true when the floor was broken.
     bool TooSlow(int64_t downloadNow);
 

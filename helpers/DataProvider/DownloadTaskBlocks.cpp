@@ -36,6 +36,28 @@ bool DownloadTask::OpenLocalFile() {
     return m_file != nullptr;
 }
 
+DownloadTask::AfterAttempt DownloadTask::StartOverAfterRefusedRange(bool succeeded, bool& restarted,
+                                                                    bool toFile, long status) {
+    if (!succeeded || restarted || !toFile || m_resumeOffset == 0 || status != 416 ||
+        m_unsatisfiedRangeTotal < 0 || m_unsatisfiedRangeTotal == static_cast<int64_t>(m_resumeOffset)) {
+        return AfterAttempt::kDone;
+    }
+    eng::engineLog("Download %s: partial file %s has %u bytes but the remote file %lld, starting over",
+                   m_url.c_str(), m_path.c_str(), m_resumeOffset,
+                   static_cast<long long>(m_unsatisfiedRangeTotal));
+    restarted = true;
+    m_resumeOffset = 0;
+    std::fclose(m_file);
+    std::remove(m_path.c_str());
+    m_file = std::fopen(m_path.c_str(), "wb");
+    if (m_file == nullptr) {
+        eng::engineLog("Download %s: cannot open %s", m_url.c_str(), m_path.c_str());
+        m_status = kStatusFileFailed;
+        return AfterAttempt::kFileFailed;
+    }
+    return AfterAttempt::kRestart;
+}
+
 size_t DownloadTask::HeaderLine(char* data, size_t size, size_t count, void* task) {
     auto* self = static_cast<DownloadTask*>(task);
     const size_t bytes = size * count;

@@ -82,23 +82,9 @@ void DownloadTask::OnRun() {
         }
         emscripten_fetch_close(fetch);
         succeeded = StatusSucceeded(status) && !m_writeError;
-        if (!succeeded || restarted || !toFile || m_resumeOffset == 0 || status != 416 ||
-            m_unsatisfiedRangeTotal < 0 || m_unsatisfiedRangeTotal == static_cast<int64_t>(m_resumeOffset)) {
-            break;
-        }
-        eng::engineLog("Download %s: partial file %s has %u bytes but the remote file %lld, starting over",
-                       m_url.c_str(), m_path.c_str(), m_resumeOffset,
-                       static_cast<long long>(m_unsatisfiedRangeTotal));
-        restarted = true;
-        m_resumeOffset = 0;
-        std::fclose(m_file);
-        std::remove(m_path.c_str());
-        m_file = std::fopen(m_path.c_str(), "wb");
-        if (m_file == nullptr) {
-            eng::engineLog("Download %s: cannot open %s", m_url.c_str(), m_path.c_str());
-            m_status = kStatusFileFailed;
-            return;
-        }
+        const AfterAttempt next = StartOverAfterRefusedRange(succeeded, restarted, toFile, status);
+        if (next == AfterAttempt::kDone) break;
+        if (next == AfterAttempt::kFileFailed) return;
     }
     if (m_file != nullptr) {
         std::fclose(m_file);
