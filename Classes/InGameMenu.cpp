@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Classes/SoundNames.h"
 #include "Classes/SportLevel.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -118,7 +119,7 @@ void InGameMenu::disableAllButtons() {
 // ---- Handlers ---------------------------------------------------------------------------------------
 
 void InGameMenu::onHome(eng::Ref* /*sender*/) {
-    getSoundManager()->playFX("other/click", false, false);
+    getSoundManager()->playFX(GameSounds::kClick, false, false);
     disableAllButtons();
     if (m_onHome)
         m_onHome();
@@ -144,9 +145,9 @@ void InGameMenu::onPause(eng::Ref* /*sender*/) {
 }
 
 void InGameMenu::onPrevLevel(eng::Ref* /*sender*/) {
-    getSoundManager()->playFX("other/click", false, false);
+    getSoundManager()->playFX(GameSounds::kClick, false, false);
 }
 
 void InGameMenu::onNextLevel(eng::Ref* /*sender*/) {
-    getSoundManager()->playFX("other/click", false, false);
+    getSoundManager()->playFX(GameSounds::kClick, false, false);
 }

@@ -9,6 +9,7 @@
 #include "Classes/MenuLinks.h"
 #include "Classes/Parents/AboutParentButtons.h"
 #include "Classes/Parents/WeekPage.h"
+#include "Classes/SoundNames.h"
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kClickSound = "other/click";
 constexpr const char* kSelectorLevel = "sc-00-selector";
 constexpr const char* kLayoutName = "layout";
 constexpr const char* kCloseButton = "close-btn";
@@ -102,7 +102,7 @@ bool ScAbout::init() {
             const std::string url = kMenuCrossPromoUrls[i];
             button->addClickEventListener([url](eng::Ref* sender) {
                 disableSender(sender);
-                getSoundManager()->playFX(kClickSound, false, false);
+                getSoundManager()->playFX(GameSounds::kClick, false, false);
                 eng::Device::openURL(url);
             });
         }
@@ -133,7 +133,7 @@ void ScAbout::onMenuBtn(eng::Ref* sender) {
     // The close button and the back key in one frame: the first of them leaves, the other does nothing.
     if (m_leaving) return;
     if (sender != nullptr) {
-        getSoundManager()->playFX(kClickSound, false, false);
+        getSoundManager()->playFX(GameSounds::kClick, false, false);
         disableSender(sender);
     }
     changeLevelOnce(kSelectorLevel);
@@ -141,7 +141,7 @@ void ScAbout::onMenuBtn(eng::Ref* sender) {
 
 void ScAbout::onRateBtn(eng::Ref* sender) {
     disableSender(sender);
-    getSoundManager()->playFX(kClickSound, false, false);
+    getSoundManager()->playFX(GameSounds::kClick, false, false);
     eng::Device::openURL(kMenuStoreUrl);
 }
 

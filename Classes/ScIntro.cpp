@@ -1,6 +1,7 @@
 // The boot screen: logo animation and jingle, then the day selector.
 #include "Classes/ScIntro.h"
 
+#include "Classes/SoundNames.h"
 #include "engine/base/Log.h"
 #include "engine/core/ActionInstant.h"
 #include "engine/core/ActionInterval.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr const char* kSpineNodeName = "sc-bootscreen-spine-node";
 constexpr const char* kSkeletonName = "bootscreen";
 constexpr const char* kAnimationName = "animation";
-constexpr const char* kJingle = "logo";
 constexpr const char* kNextLevel = "sc-00-selector";
 constexpr float kHandOverDelay = 0.1f;
 
@@ -32,7 +32,7 @@ ScIntro::~ScIntro() = default;
 bool ScIntro::init() {
     if (!BaseLevel::init()) return false;
 
-    getSoundManager()->preloadFX(kJingle);
+    getSoundManager()->preloadFX(GameSounds::kLogo);
 
     // Whatever fails below, the root node still hands over to the selector: a broken resource must not
     // leave the child on a blank screen.
@@ -62,6 +62,6 @@ bool ScIntro::init() {
         handOver();
     }
 
-    getSoundManager()->playFX(kJingle, false, false);
+    getSoundManager()->playFX(GameSounds::kLogo, false, false);
     return true;
 }

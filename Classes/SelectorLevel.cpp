@@ -3,6 +3,7 @@
 #include "Classes/SelectorLevel.h"
 
 #include "Classes/LocaManager.h"
+#include "Classes/SoundNames.h"
 #include "Classes/UI/CaptchaPopup.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kStartSound = "startgame";
-constexpr const char* kClickSound = "other/click";
 constexpr const char* kScreenSkeleton = "00-screen";
 constexpr const char* kAnimalSkeletons[] = {"tiger", "cat"};
 constexpr const char* kAnimalStartAnim = "active";
@@ -52,7 +51,7 @@ SelectorLevel::~SelectorLevel() = default;
 
 bool SelectorLevel::init() {
     m_sceneFile += ".csb";
-    getSoundManager()->preloadFX(kStartSound);
+    getSoundManager()->preloadFX(GameSounds::kStartGame);
     if (!BaseLevel::init()) return false;
 
     for (const DayArea& area : kDayAreas) m_dayLevels[area.hitArea] = area.level;
@@ -94,7 +93,7 @@ bool SelectorLevel::init() {
     }
     updateSoundButtons();
     precacheAllSoundSamples();
-    getSoundManager()->playFX(kStartSound, false, false);
+    getSoundManager()->playFX(GameSounds::kStartGame, false, false);
     return true;
 }
 
@@ -137,7 +136,7 @@ bool SelectorLevel::onDayTap(ActorDesc* /*actor*/, const char* hitArea) {
         ENG_ASSERT_LOG();
         return false;
     }
-    getSoundManager()->playFX(kClickSound, false, false);
+    getSoundManager()->playFX(GameSounds::kClick, false, false);
     // A day whose level could not be built leaves the selector as it was, still answering taps.
     changeLevelOnce(day->second);
     return false;
@@ -147,7 +146,7 @@ void SelectorLevel::onSoundTapped(eng::Ref* /*sender*/) {
     ISoundManager* sound = getSoundManager();
     sound->setSfxEnabled(!sound->isSfxEnabled());
     // After the switch: heard when sound comes on, silent when it goes off.
-    sound->playFX(kClickSound, false, false);
+    sound->playFX(GameSounds::kClick, false, false);
     updateSoundButtons();
 }
 
@@ -169,7 +168,7 @@ void SelectorLevel::onPackagedTapped(eng::Ref* /*sender*/) {
 void SelectorLevel::onRightAnswer() {
     // A day tapped in the same frame has already taken the child on.
     if (m_leaving) return;
-    getSoundManager()->playFX(kClickSound, false, false);
+    getSoundManager()->playFX(GameSounds::kClick, false, false);
     changeLevelOnce(kAboutLevel);
 }
 
@@ -182,5 +181,6 @@ void SelectorLevel::onBack() {
 void SelectorLevel::precacheAllSoundSamples() {
     const LocaManager* loca = LocaManager::getInstance();
     ISoundManager* sound = getSoundManager();
-    for (const char* name : kSelectorPreloadSamples) sound->preloadFX(loca->fixVoiceoverPath(name).c_str());
+    for (const char* name : GameSounds::kSelectorPreloadSamples)
+        sound->preloadFX(loca->fixVoiceoverPath(name).c_str());
 }

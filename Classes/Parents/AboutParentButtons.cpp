@@ -7,13 +7,13 @@
 #include "Classes/Parents/CaptionLayer.h"
 #include "Classes/Parents/Pill.h"
 #include "Classes/Parents/WeekPage.h"
+#include "Classes/SoundNames.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Text.h"
 #include "helpers/sound/SoundFX_HSS.h"
 
 namespace {
 
-constexpr const char* kClickSound = "other/click";
 constexpr const char* kFontFrom = "rate-label";  // the buttons write in About's own bold font
 constexpr const char* kStrip = "crosspromo-scrollview";
 constexpr eng::Size kButtonSize{200.f, 62.f};  // fits between the strip's outer buttons
@@ -55,7 +55,7 @@ void addAboutParentButtons(eng::Node* level, eng::Node* layout) {
     eng::ui::Layout* captions = makeButton("captions-btn", loca->getValue(captionsKey()), font);
     captions->setPosition({centre.x - kButtonSize.width / 2.f, centre.y + kGap / 2.f});
     captions->addClickEventListener([captions](eng::Ref*) {
-        getSoundManager()->playFX(kClickSound, false, false);
+        getSoundManager()->playFX(GameSounds::kClick, false, false);
         CaptionLayer::setEnabled(!CaptionLayer::isEnabled());
         if (auto* label = captions->getChildByName<eng::ui::Text>("captions-btn-label"))
             label->setString(LocaManager::getInstance()->getValue(captionsKey()));
@@ -65,7 +65,7 @@ void addAboutParentButtons(eng::Node* level, eng::Node* layout) {
     eng::ui::Layout* week = makeButton("week-btn", loca->getValue("KEY_WEEK_BUTTON"), font);
     week->setPosition({centre.x - kButtonSize.width / 2.f, centre.y - kGap / 2.f - kButtonSize.height});
     week->addClickEventListener([level, font](eng::Ref*) {
-        getSoundManager()->playFX(kClickSound, false, false);
+        getSoundManager()->playFX(GameSounds::kClick, false, false);
         WeekPage::openOn(level, font);
     });
     layout->addChild(week);

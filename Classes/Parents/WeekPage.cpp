@@ -6,6 +6,7 @@
 #include "Classes/LocaManager.h"
 #include "Classes/Parents/Pill.h"
 #include "Classes/Parents/PlayedDays.h"
+#include "Classes/SoundNames.h"
 #include "Classes/SportLevelDesc.h"
 #include "engine/base/Trace.h"
 #include "engine/core/Director.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kPageZOrder = 1000000000;
-constexpr const char* kClickSound = "other/click";
 constexpr eng::Color4B kPageColor{214, 240, 222, 255};  // About's mint
 constexpr eng::Color4B kTitleColor{48, 96, 60, 255};
 constexpr eng::Color4B kInkColor{72, 70, 96, 255};   // dark ink: over 6:1 on both row colours
@@ -143,7 +143,7 @@ void WeekPage::build(const eng::Vec2& origin, const eng::Size& size, const std::
     closeLabel->setPosition({120.f, 35.f});
     close->addChild(closeLabel);
     close->addClickEventListener([this](eng::Ref*) {
-        getSoundManager()->playFX(kClickSound, false, false);
+        getSoundManager()->playFX(GameSounds::kClick, false, false);
         closeOn(getParent());
     });
     addChild(close);

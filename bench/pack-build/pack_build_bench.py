@@ -20,7 +20,10 @@ import tempfile
 import time
 
 ROOT = "@PROJECT_SOURCE_DIR@"
-STAGES = ["tools/skeletons/build.py", "tools/audio/build.py", "tools/scenes/build.py"]
+# Each stage with its own arguments: the audio stage makes the sounds the release build's pack check lists.
+STAGES = {"tools/skeletons/build.py": [],
+          "tools/audio/build.py": ["--names-from", "@PROJECT_BINARY_DIR@/tools/tovo_pack_check"],
+          "tools/scenes/build.py": []}
 TOOLS = ["rsvg-convert", "festival", "fluidsynth", "abc2midi", "oggenc", "sox", "cjpeg", "pngtopnm"]
 SHIM = """#!/bin/bash
 # Records the processor time the tool itself spends (user + system, all its threads), which waiting for a
@@ -81,9 +84,9 @@ def build_all(pack, resources, env):
     """Runs every stage as the build does; answers the number of jobs they redid, None on a failure."""
     redone = 0
     running = [(stage, subprocess.Popen([sys.executable, os.path.join(ROOT, stage), "--pack", pack,
-                                         "--resources", resources], cwd=ROOT, env=env, text=True,
+                                         "--resources", resources] + args, cwd=ROOT, env=env, text=True,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE))
-               for stage in STAGES if os.path.exists(os.path.join(ROOT, stage))]
+               for stage, args in STAGES.items() if os.path.exists(os.path.join(ROOT, stage))]
     failed = False
     for stage, proc in running:
         out, err = proc.communicate()

@@ -1,6 +1,7 @@
 // The actor layer: scene loading, actors on stage, touch routing, grass and key dispatch.
 #include "helpers/ActorLayer/ActorLayer.h"
 
+#include "Classes/SoundNames.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr const char* kActorRootName = "spine-node";
 constexpr const char* kGrassPath = "scene-front/grass-[[:digit:]][[:digit:]]";
-constexpr const char* kFlowerSoundFormat = "other/sc-other-flower-%1lu";
-constexpr int kFlowerSoundCount = 8;
 // Exponential smoothing of the tilt and the largest lean (radians).
 constexpr float kTiltKeep = 0.93f;
 constexpr float kTiltTake = 0.07f;
@@ -324,9 +323,7 @@ bool ActorLayer::onTouchBegan_grass(eng::Touch* touch, eng::Event* event) {
 
 void ActorLayer::playFlowerTapSound() {
     int n = m_lastFlowerSound;
-    while (n == m_lastFlowerSound) n = eng::random(0, kFlowerSoundCount - 1) + 1;
-    char name[64];
-    std::snprintf(name, sizeof name, kFlowerSoundFormat, static_cast<unsigned long>(n));
-    getSoundManager()->playFX(name, false, false);
+    while (n == m_lastFlowerSound) n = eng::random(0, GameSounds::kFlowerCount - 1) + 1;
+    getSoundManager()->playFX(GameSounds::flowerName(n).c_str(), false, false);
     m_lastFlowerSound = n;
 }

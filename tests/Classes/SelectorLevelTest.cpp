@@ -11,8 +11,8 @@
 #include <string>
 
 #include "Classes/ScAbout.h"
+#include "Classes/SoundNames.h"
 #include "Classes/UI/CaptchaPopup.h"
-#include "tests/Classes/support/LevelsFixture.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -21,6 +21,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/ui/Button.h"
 #include "helpers/sound/SoundFX_HSS.h"
+#include "tests/Classes/support/LevelsFixture.h"
 
 namespace {
 
@@ -262,7 +263,7 @@ TEST_F(SelectorTest, AFaultyFileOrSkeletonIsLoggedOnceAndTheRestWorks) {
 }
 
 TEST(SelectorPreload, TheListHoldsEveryVoiceLineOfTheWeekInByteOrder) {
-    const auto& names = kSelectorPreloadSamples;
+    const auto& names = GameSounds::kSelectorPreloadSamples;
     std::vector<std::string> sorted(names.begin(), names.end());
     std::sort(sorted.begin(), sorted.end());
     EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), names.begin()));

@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """The pack's audio stage: voice lines, theme tunes and effects from resources/ into PACK/res.
 
-    tools/audio/build.py --pack build/pack [--resources resources] [--workers N]
+    tools/audio/build.py --pack build/pack --names-from build/debug/tools/tovo_pack_check
+        [--resources resources] [--workers N]
 
-Every output is its own job keyed by its source text, the generator code and the tool versions, so a
-change to one phrase re-speaks that phrase only.
+The sounds made are those the game's own list names (names.py reads it from the pack check). Every output
+is its own job keyed by its source text, the generator code and the tool versions, so a change to one
+phrase re-speaks that phrase only.
 """
 
+import functools
 import os
 import sys
 
@@ -30,11 +33,11 @@ def _code(*modules):
     return [os.path.join(HERE, m + ".py") for m in modules] + [packlib.__file__]
 
 
-def add_music(stage, resources):
+def add_music(stage, resources, game):
     folder = os.path.join(resources, "music")
     code = _code("music", "midi", "loudness")
     tools = music.tools() + [music.settings()]
-    for name in names.THEMES:
+    for name in game.themes:
         source = os.path.join(folder, name + ".abc")
         if not os.path.isfile(source):
             packlib.fail(source, f"missing: the tune {name} that the game plays")
@@ -42,9 +45,9 @@ def add_music(stage, resources):
         stage.add(packlib.Job(f"music/{name}", key, [f"music/{name}.ogg"], music.render, (source, name), long=True))
 
 
-def add_voices(stage, resources):
+def add_voices(stage, resources, game):
     source = os.path.join(resources, "voice", "phrases.txt")
-    table = phrases.read(source, names.voice_names())
+    table = phrases.read(source, game.voices)
     code = _code("voice", "festival", "loudness", "envelope")
     tools = voice.tools() + [voice.settings()]
     code_key = packlib.hash_inputs(files=code, texts=tools)
@@ -58,9 +61,9 @@ def add_voices(stage, resources):
                                   voice.speak, (where, lang, phrase.name, text)))
 
 
-def add_effects(stage, resources):
+def add_effects(stage, resources, game):
     source = os.path.join(resources, "sfx", "effects.txt")
-    recipes = effects.read(source, names.EFFECTS)
+    recipes = effects.read(source, game.effects)
     code_key = packlib.hash_inputs(files=_code("effects", "loudness"), texts=effects.tools() + [effects.settings()])
     for recipe in recipes:
         key = packlib.hash_inputs(texts=[code_key, recipe.name, recipe.text()])
@@ -69,13 +72,16 @@ def add_effects(stage, resources):
                               (where, recipe)))
 
 
-def plan(stage, resources):
+def plan(stage, resources, names_from):
     if not os.path.isfile(music.SOUND_FONT):
         packlib.fail(music.SOUND_FONT, "sound font not installed (run scripts/setup)")
-    add_music(stage, resources)  # the longest jobs first, so that the pool starts them at once
-    add_effects(stage, resources)
-    add_voices(stage, resources)
+    game = names.read(names_from)
+    add_music(stage, resources, game)  # the longest jobs first, so that the pool starts them at once
+    add_effects(stage, resources, game)
+    add_voices(stage, resources, game)
 
 
 if __name__ == "__main__":
-    packlib.main("audio", __doc__, plan, tools=("festival", "abc2midi", "fluidsynth", "sox", "soxi", "oggenc"))
+    program = names.take_program(sys.argv)
+    packlib.main("audio", __doc__, functools.partial(plan, names_from=program),
+                 tools=("festival", "abc2midi", "fluidsynth", "sox", "soxi", "oggenc"))

@@ -1,41 +1,60 @@
-"""The sound names the game plays, so that the sources can be checked against them before anything is built."""
+"""The sound names the game plays, as the game's own list answers them (`tovo_pack_check --list-names`):
+the stage makes exactly these, so a name the sources lack stops it before anything is built."""
 
-# Voice lines by day prefix, as the selector preloads them and the programmes play them: "a:b" is the
-# range a..b, "x-a:b" the numbered cue lines x-a..x-b.
-_VOICE_SERIES = {
-    "p": "1:12 13-1:4 14-1:4 o-1:13",  # Monday
-    "vt": "1:11 12-1:6 13 14-1:4 o-1:12",  # Tuesday
-    "sr": "1:12 13-1:4 14-1:6 o-1:14",  # Wednesday
-    "ch": "1:10 12-1:4 13 14-1:6 o-1:11",  # Thursday
-    "pt": "1:10 11-1:4 12-1:6 13 o-1:15",  # Friday
-    "su": "1:11 12-1:4 13-1:6 o-1:9",  # Saturday
-    "vo": "1:10 11-1:6 12-1:4 o-1:9",  # Sunday
-}
-# Names of the preload list outside the day series that are sounds in the language folders.
-_VOICE_OTHERS = ("finish", "startgame")
+import os
+import subprocess
 
-EFFECTS = ("other/click", "fx-button", "logo", "startgame") + tuple(
-    f"other/sc-other-flower-{i}" for i in range(1, 9))
-
-THEMES = ("monday_theme", "thuesday_theme", "wednesday_theme", "thursday_theme", "friday_theme",
-          "saturday_theme", "sunday_theme")
+import packlib
 
 LANGUAGES = ("ru", "en")
 
-
-def _expand(item):
-    """"13-1:4" -> 13-1 .. 13-4; "1:3" -> 1 .. 3; "13" -> 13."""
-    head, dash, numbers = item.rpartition("-")
-    if ":" not in numbers:
-        return [item]
-    first, last = (int(n) for n in numbers.split(":"))
-    return [f"{head}{dash}{n}" for n in range(first, last + 1)]
+_OPTION = "--names-from"
+_KINDS = {"voice": "voices", "effect": "effects", "theme": "themes"}
 
 
-def voice_names():
-    """Every voice line name (without language folder), in no particular order."""
-    names = list(_VOICE_OTHERS)
-    for prefix, series in _VOICE_SERIES.items():
-        for item in series.split():
-            names += [f"{prefix}-{n}" for n in _expand(item)]
-    return names
+class GameNames:
+    def __init__(self, voices, effects, themes):
+        self.voices = voices  # voice lines without language folder
+        self.effects = effects  # below res/sounds/
+        self.themes = themes  # below res/music/
+
+
+def take_program(argv):
+    """Removes `--names-from PROGRAM` from `argv` (the rest is the stage runner's) and answers PROGRAM, or
+    None when it is not given (`read` then stops the stage)."""
+    if _OPTION not in argv:
+        return None
+    at = argv.index(_OPTION)
+    program = argv[at + 1] if at + 1 < len(argv) else None
+    del argv[at:at + 2]
+    return program
+
+
+def parse(text, source):
+    """The names of the listing `text` ("KIND NAME" a line, KIND voice, effect or theme); a PackError on
+    `source` for a line of any other form or a listing without voices, effects or themes."""
+    found = {kind: [] for kind in _KINDS}
+    for number, line in enumerate(text.splitlines(), 1):
+        kind, _, name = line.partition(" ")
+        if kind not in found or not name or " " in name or os.path.isabs(name) or ".." in name.split("/"):
+            packlib.fail(source, f"line {number} of its list is not 'voice|effect|theme NAME': {line!r}")
+        found[kind].append(name)
+    for kind, names in found.items():
+        if not names:
+            packlib.fail(source, f"lists no {_KINDS[kind]}")
+    return GameNames(found["voice"], found["effect"], found["theme"])
+
+
+def read(program):
+    """The names that `program --list-names` prints; a PackError when there is no program, or it cannot
+    run or fails."""
+    if not program:
+        packlib.fail(_OPTION, "needs the program that lists the names the game plays (tovo_pack_check)")
+    try:
+        run = subprocess.run([program, "--list-names"], capture_output=True, text=True)
+    except OSError as e:
+        packlib.fail(program, f"cannot be run ({e.strerror})")
+    if run.returncode != 0:
+        lines = run.stderr.strip().splitlines()
+        packlib.fail(program, f"--list-names failed: {lines[-1] if lines else run.returncode}")
+    return parse(run.stdout, program)

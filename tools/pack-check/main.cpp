@@ -1,23 +1,44 @@
 // tovo_pack_check --pack DIR: checks that every name the game asks for exists in the resource pack and
 // prints one line per missing or broken name. Exit status 0 when the pack is complete, 1 otherwise.
+// tovo_pack_check --list-names: prints every sound the game plays, one "KIND NAME" a line (KIND is voice,
+// effect or theme), for the pack's audio stage to make; it needs no pack.
 #include "PackCheck.h"
 
 #include "Classes/GameProfile.h"
+#include "Classes/SoundNames.h"
 #include "engine/core/Director.h"
 #include "engine/render/window/SDLGLView.h"
 #include "engine/services/FileUtils.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <utility>
+
+namespace {
+
+void listNames() {
+    const GameSounds::Names names = GameSounds::list();
+    for (const auto& [kind, list] :
+         {std::pair{"voice", &names.voiceLines}, std::pair{"effect", &names.effects},
+          std::pair{"theme", &names.themes}}) {
+        for (const std::string& name : *list) std::printf("%s %s\n", kind, name.c_str());
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list-names") {
+        listNames();
+        return 0;
+    }
     std::string pack;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--pack") pack = argv[i + 1];
     if (pack.empty()) {
-        std::fprintf(stderr, "usage: tovo_pack_check --pack DIR\n");
+        std::fprintf(stderr, "usage: tovo_pack_check --pack DIR | --list-names\n");
         return 2;
     }
     ::setenv("LP_NUM_THREADS", "2", 0);

@@ -10,6 +10,7 @@
 #include "Classes/HouseAds.h"
 #include "Classes/InGameMenu.h"
 #include "Classes/LocaManager.h"
+#include "Classes/SoundNames.h"
 #include "Classes/SportLevel.h"
 #include "Classes/SportLevelDesc.h"
 #include "engine/core/Director.h"
@@ -180,15 +181,11 @@ void SportTest::writeProgrammes() {
         writeResource("res/music/" + programme->themeMusic + ".ogg", m_tone);
         auto& animations = m_animations[programme->skeleton];
         animations.try_emplace(programme->idleAnimation);
-        for (const ActionDesc& step : programme->actions) {
-            animations.try_emplace(step.animation);
-            if (!step.voice.empty()) writeResource("res/sounds/en/" + step.voice + ".ogg", m_tone);
-        }
-        for (int i = 1; i <= programme->randomLineCount; ++i)
-            writeResource("res/sounds/en/" + programme->randomLinePrefix + std::to_string(i) + ".ogg",
-                          m_tone);
+        for (const ActionDesc& step : programme->actions) animations.try_emplace(step.animation);
     }
     deleteSportLevelDescs(programmes);
+    for (const std::string& line : GameSounds::list().voiceLines)
+        writeResource("res/sounds/en/" + line + ".ogg", m_tone);
     writeResource("res/sounds/other/click.ogg", m_tone);
 }
 

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "Classes/SelectorLevel.h"
+#include "Classes/SoundNames.h"
 #include "Classes/SportLevelDesc.h"
 #include "hss/VorbisDecoder.h"
 
@@ -82,26 +81,8 @@ double pitchHz(const std::vector<float>& x, size_t begin, size_t window, unsigne
     return 0.0;
 }
 
-// Every voice-line name the game asks the sound manager for: the selector's preload list (less the two
-// entries that are not sounds), each programme's step lines and its numbered random lines.
-std::set<std::string> voiceNamesOfTheGame() {
-    std::set<std::string> names(kSelectorPreloadSamples.begin(), kSelectorPreloadSamples.end());
-    names.erase("other");
-    names.erase("sounds.list");
-    SportLevelDescMap programmes;
-    fillSportLevelDescs(programmes);
-    for (const auto& [level, programme] : programmes) {
-        for (const ActionDesc& step : programme->actions)
-            if (!step.voice.empty()) names.insert(step.voice);
-        for (int k = 1; k <= programme->randomLineCount; ++k)
-            names.insert(programme->randomLinePrefix + std::to_string(k));
-    }
-    deleteSportLevelDescs(programmes);
-    return names;
-}
-
 TEST(PackVoiceLines, EveryNameTheGamePlaysIsAPromptMonoLineInBothLanguages) {
-    const std::set<std::string> names = voiceNamesOfTheGame();
+    const std::vector<std::string> names = GameSounds::list().voiceLines;
     ASSERT_EQ(names.size(), 232u);
     for (const char* lang : {"ru", "en"}) {
         for (const std::string& name : names) {
@@ -123,13 +104,9 @@ TEST(PackVoiceLines, EveryNameTheGamePlaysIsAPromptMonoLineInBothLanguages) {
 }
 
 TEST(PackMusic, EveryThemeIsAStereoLoopOfHalfAMinuteToAMinuteWithoutAClick) {
-    SportLevelDescMap programmes;
-    fillSportLevelDescs(programmes);
-    std::set<std::string> themes;
-    for (const auto& [level, programme] : programmes) themes.insert(programme->themeMusic);
-    deleteSportLevelDescs(programmes);
+    const std::vector<std::string> themes = GameSounds::list().themes;
     ASSERT_EQ(themes.size(), 7u);
-    ASSERT_EQ(themes.count("thuesday_theme"), 1u);
+    ASSERT_EQ(std::count(themes.begin(), themes.end(), "thuesday_theme"), 1);
 
     for (const std::string& theme : themes) {
         SCOPED_TRACE(theme);
@@ -204,8 +181,9 @@ TEST(PackEffects, EveryEffectIsAShortAudibleMonoSound) {
 TEST(PackEffects, TheEightFlowersPlayThePentatonicScaleUpwards) {
     // C major pentatonic from C5: C D E G A C D E.
     const double expected[] = {523.25, 587.33, 659.26, 783.99, 880.00, 1046.50, 1174.66, 1318.51};
-    for (int i = 0; i < 8; ++i) {
-        const std::string name = "other/sc-other-flower-" + std::to_string(i + 1);
+    ASSERT_EQ(GameSounds::kFlowerCount, 8);
+    for (int i = 0; i < GameSounds::kFlowerCount; ++i) {
+        const std::string name = GameSounds::flowerName(i + 1);
         SCOPED_TRACE(name);
         const Clip clip = decode(kRes + "sounds/" + name + ".ogg");
         ASSERT_TRUE(clip.ok) << clip.error;

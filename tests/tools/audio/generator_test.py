@@ -43,7 +43,7 @@ class AudioGeneratorTest(unittest.TestCase):
 
     def generate(self, env=None):
         return subprocess.run([sys.executable, os.path.join(ARGS.source, "tools", "audio", "build.py"),
-                               "--pack", self.pack, "--resources", self.resources],
+                               "--pack", self.pack, "--resources", self.resources, "--names-from", ARGS.names],
                               capture_output=True, text=True, env=env)
 
     def edit(self, relative, old, new):
@@ -131,5 +131,6 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--pack", required=True)
     parser.add_argument("--source", required=True)
+    parser.add_argument("--names", required=True, help="the program that lists the names the game plays")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest)
