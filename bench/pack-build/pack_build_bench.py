@@ -20,10 +20,9 @@ import tempfile
 import time
 
 ROOT = "@PROJECT_SOURCE_DIR@"
-# Each stage with its own arguments: the audio stage makes the sounds the release build's pack check lists.
-STAGES = {"tools/skeletons/build.py": [],
-          "tools/audio/build.py": ["--names-from", "@PROJECT_BINARY_DIR@/tools/tovo_pack_check"],
-          "tools/scenes/build.py": []}
+# Each stage with its own arguments: the game's list of names from the release build's pack check.
+NAMES = ["--names-from", "@PROJECT_BINARY_DIR@/tools/tovo_pack_check"]
+STAGES = {"tools/skeletons/build.py": NAMES, "tools/audio/build.py": NAMES, "tools/scenes/build.py": []}
 TOOLS = ["rsvg-convert", "festival", "fluidsynth", "abc2midi", "oggenc", "sox", "cjpeg", "pngtopnm"]
 SHIM = """#!/bin/bash
 # Records the processor time the tool itself spends (user + system, all its threads), which waiting for a

@@ -4,7 +4,7 @@
     tools/audio/build.py --pack build/pack --names-from build/debug/tools/tovo_pack_check
         [--resources resources] [--workers N]
 
-The sounds made are those the game's own list names (names.py reads it from the pack check). Every output
+The sounds made are those the game's own list names (packlib.names reads it from the pack check). Every output
 is its own job keyed by its source text, the generator code and the tool versions, so a change to one
 phrase re-speaks that phrase only.
 """
@@ -20,10 +20,10 @@ sys.path.insert(0, os.path.dirname(HERE))  # tools/, for packlib
 sys.path.insert(0, HERE)
 
 import packlib  # noqa: E402
+from packlib import names  # noqa: E402
 
 import effects  # noqa: E402
 import music  # noqa: E402
-import names  # noqa: E402
 import phrases  # noqa: E402
 import voice  # noqa: E402
 

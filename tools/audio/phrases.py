@@ -3,8 +3,7 @@
 import re
 
 import packlib
-
-from names import LANGUAGES
+from packlib.names import LANGUAGES
 
 _NAME = re.compile(r"^[a-z0-9]+(-[a-z0-9]+)*$")
 

@@ -25,9 +25,22 @@ private:
     int m_checked = 0;
 };
 
-// Every skeleton the game loads: the programme table's skeletons with their idle and step animations,
-// "00-screen" ("active", "active-eng", hit areas "select-bb-1".."select-bb-7"), "tiger" and "cat"
-// ("active"), "bootscreen" ("animation"). Answers the voice lines that the characters' cue events name.
+// What the game asks of one skeleton.
+struct SkeletonNeeds {
+    std::string name;
+    std::vector<std::string> animations;
+    std::vector<std::string> hitAreas;
+    bool character = false;  // an exercise character: its cue events must name voice lines
+    std::string idle;        // a character's idle animation (the rest steps loop it too)
+};
+
+// Every skeleton the game loads: the programme table's skeletons with their idle and step animations (in
+// playing order, the idle one repeated), "00-screen" ("active", "active-eng", hit areas "select-bb-1"..
+// "select-bb-7"), "tiger" and "cat" ("active"), "bootscreen" ("animation").
+std::vector<SkeletonNeeds> skeletonTable();
+
+// Every skeleton of skeletonTable() in the pack. Answers the voice lines that the characters' cue events
+// name.
 std::set<std::string> checkSkeletons(Report& report);
 
 // Every scene file with the nodes the levels look up (one table row per file), every picture, sheet

@@ -20,17 +20,11 @@ constexpr float kSkeletonScale = GameProfile::kSkeletonScale;  // the scale the 
 constexpr float kVoiceCueMaxFloat = 0.01f;  // events with a float up to this are voice cues
 constexpr const char* kLoopEnd = "loop-end";
 
-struct SkeletonNeeds {
-    std::string name;
-    std::vector<std::string> animations;
-    std::vector<std::string> hitAreas;
-    bool character = false;  // an exercise character: its cue events must name voice lines
-    std::string idle;        // a character's idle animation (the rest steps loop it too)
-};
-
 std::string jsonFile(const std::string& name) {
     return "spine/" + name + ".json";
 }
+
+}  // namespace
 
 std::vector<SkeletonNeeds> skeletonTable() {
     std::vector<SkeletonNeeds> table;
@@ -50,6 +44,8 @@ std::vector<SkeletonNeeds> skeletonTable() {
     table.push_back({"bootscreen", {"animation"}, {}, false});
     return table;
 }
+
+namespace {
 
 bool isBoundingBox(const SkeletonData& data, int slot, const std::string& attachment) {
     if (attachment.empty() || data.defaultSkin == nullptr) return false;

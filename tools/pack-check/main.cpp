@@ -1,7 +1,8 @@
 // tovo_pack_check --pack DIR: checks that every name the game asks for exists in the resource pack and
 // prints one line per missing or broken name. Exit status 0 when the pack is complete, 1 otherwise.
-// tovo_pack_check --list-names: prints every sound the game plays, one "KIND NAME" a line (KIND is voice,
-// effect or theme), for the pack's audio stage to make; it needs no pack.
+// tovo_pack_check --list-names: prints the names the pack's stages make and check their sources against,
+// a line each: every sound the game plays ("voice NAME", "effect NAME", "theme NAME") and every animation
+// of the programme table ("animation SKELETON NAME"). It needs no pack.
 #include "PackCheck.h"
 
 #include "Classes/GameProfile.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,12 @@ void listNames() {
          {std::pair{"voice", &names.voiceLines}, std::pair{"effect", &names.effects},
           std::pair{"theme", &names.themes}}) {
         for (const std::string& name : *list) std::printf("%s %s\n", kind, name.c_str());
+    }
+    for (const tovo::packcheck::SkeletonNeeds& needs : tovo::packcheck::skeletonTable()) {
+        if (!needs.character) continue;
+        for (const std::string& animation :
+             std::set<std::string>(needs.animations.begin(), needs.animations.end()))
+            std::printf("animation %s %s\n", needs.name.c_str(), animation.c_str());
     }
 }
 

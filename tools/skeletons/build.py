@@ -1,12 +1,16 @@
 #!/usr/bin/python3
 """The skeleton stage of the resource pack: characters on the shared rig and the other skeletons.
 
-    tools/skeletons/build.py --pack build/pack [--resources resources] [--workers N]
+    tools/skeletons/build.py --pack build/pack --names-from build/debug/tools/tovo_pack_check
+        [--resources resources] [--workers N]
 
 Sources (see docs/resources.md): resources/rig/biped.json, resources/characters/characters.json and
 ANIMAL/*.svg, resources/animations/programme.json and MOTION.json, resources/skeletons/NAME.json and
-NAME/*.svg. Outputs res/spine/NAME.json, .atlas and .png per skeleton."""
+NAME/*.svg. Outputs res/spine/NAME.json, .atlas and .png per skeleton. programme.json must give every
+skeleton of the game's programme table exactly the animations the table plays, and cue only voice lines
+the game has (the game's own list, read through packlib.names)."""
 
+import functools
 import glob
 import math
 import os
@@ -21,7 +25,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 import packlib  # noqa: E402
 from export import character_figure, export_skeleton, load_motion  # noqa: E402
 from parts import Part  # noqa: E402
-from packlib import load_json  # noqa: E402
+from packlib import load_json, names  # noqa: E402
 from sources import PackError, check_name  # noqa: E402
 
 RANDOM_EVENT = "random-line"
@@ -177,7 +181,41 @@ def build_other(staging, res, name):
     export_skeleton(staging, name, desc, path, [os.path.join(res, "skeletons", name)], animations, figures)
 
 
-def plan(stage, res):
+def _cue_lines(spec):
+    for cue in spec.get("cues", []) if isinstance(spec, dict) else []:
+        line = cue.get("line") if isinstance(cue, dict) else cue
+        if isinstance(line, str):
+            yield line
+
+
+def check_programme(res, game):
+    """programme.json against the game's list: the skeletons of the programme table, each with exactly the
+    animations the table plays, and every cue a voice line the game has."""
+    path = os.path.join(res, "animations", "programme.json")
+    characters = load_json(path).get("characters")
+    if not isinstance(characters, dict):
+        raise PackError(path, "characters: needs the skeletons of the programme table")
+    unknown = sorted(set(characters) - set(game.animations))
+    if unknown:
+        raise PackError(path, f"characters.{unknown[0]}: not a skeleton of the game's programme table")
+    voices = set(game.voices)
+    for skel, played in sorted(game.animations.items()):
+        entries = characters.get(skel)
+        if not isinstance(entries, dict):
+            raise PackError(path, f"characters.{skel}: needs the animations the game plays")
+        missing, unplayed = sorted(set(played) - set(entries)), sorted(set(entries) - set(played))
+        if missing:
+            raise PackError(path, f"characters.{skel}: no {missing[0]}, which the game plays")
+        if unplayed:
+            raise PackError(path, f"characters.{skel}.{unplayed[0]}: not an animation the game plays")
+        for anim, spec in entries.items():
+            for line in _cue_lines(spec):
+                if line not in voices:
+                    raise PackError(path, f"characters.{skel}.{anim}: the cue {line} is not a voice line the game has")
+
+
+def plan(stage, res, names_from):
+    check_programme(res, names.read(names_from))
     rsvg = packlib.tool_version(["rsvg-convert", "--version"])
     netpbm = packlib.tool_version(["pnmtopng", "--version"])
     code = sorted(glob.glob(os.path.join(HERE, "*.py"))) + [os.path.join(HERE, "..", "packlib", "__init__.py")]
@@ -206,4 +244,5 @@ def plan(stage, res):
 
 
 if __name__ == "__main__":
-    packlib.main("skeletons", __doc__, plan, tools=("rsvg-convert", "pnmtopng"))
+    program = names.take_program(sys.argv)
+    packlib.main("skeletons", __doc__, functools.partial(plan, names_from=program), tools=("rsvg-convert", "pnmtopng"))

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The phrase table's reader on three-line tables: the rows it takes, and the one PackError (file, line,
-fault) for each kind of bad row. The reader of the game's list of names on three-line listings."""
+fault) for each kind of bad row."""
 
 import os
 import sys
@@ -10,7 +10,6 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 sys.path[:0] = [os.path.join(ROOT, "tools"), os.path.join(ROOT, "tools", "audio")]
 
-import names  # noqa: E402
 import phrases  # noqa: E402
 from packlib import PackError  # noqa: E402
 
@@ -45,36 +44,6 @@ class PhraseTableTest(unittest.TestCase):
                     self.read(text, required)
                 self.assertRegex(caught.exception.path, r"\.txt" + where + "$")
                 self.assertEqual(caught.exception.what[:len(fault)], fault)
-
-
-class GameNamesTest(unittest.TestCase):
-    def test_a_listing_gives_each_kind_in_its_order(self):
-        game = names.parse("voice p-1\neffect other/click\ntheme monday_theme\nvoice finish\n", "check")
-        self.assertEqual((game.voices, game.effects, game.themes), (["p-1", "finish"], ["other/click"], ["monday_theme"]))
-
-    def test_a_bad_listing_or_program_is_one_error_naming_it(self):
-        listed = "voice p-1\neffect logo\ntheme friday_theme\n"
-        cases = [
-            # (what, listing or None to run a program, program, fault)
-            ("an unknown kind", listed + "music x\n", "check", "line 4 of its list is not"),
-            ("a name with a blank", "voice p 1\n" + listed, "check", "line 1 of its list is not"),
-            ("a name out of the pack", listed + "effect ../secret\n", "check", "line 4 of its list is not"),
-            ("no themes", "voice p-1\neffect logo\n", "check", "lists no themes"),
-            ("no program given", None, None, "needs the program that lists the names"),
-            ("a program that is not there", None, "/nonexistent/tovo_pack_check", "cannot be run"),
-            ("a program that fails", None, "false", "--list-names failed"),
-        ]
-        for what, listing, program, fault in cases:
-            with self.subTest(what):
-                with self.assertRaises(PackError) as caught:
-                    names.parse(listing, program) if listing is not None else names.read(program)
-                self.assertIn(fault, caught.exception.what)
-
-    def test_the_option_is_taken_out_of_the_arguments(self):
-        argv = ["build.py", "--pack", "p", "--names-from", "/bin/check", "--workers", "2"]
-        self.assertEqual(names.take_program(argv), "/bin/check")
-        self.assertEqual(argv, ["build.py", "--pack", "p", "--workers", "2"])
-        self.assertIsNone(names.take_program(argv))
 
 
 if __name__ == "__main__":

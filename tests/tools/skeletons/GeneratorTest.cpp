@@ -35,7 +35,7 @@ public:
     // The stage over the copy, its output into the files NAME and NAME-err.
     tovo::test::ProcessSpec stage(const std::string& name, std::vector<std::string> env = {}) const {
         return {{TOVO_PYTHON3, (tovo::test::sourceDir() / "tools/skeletons/build.py").string(), "--pack",
-                 pack().string(), "--resources", res().string()},
+                 pack().string(), "--resources", res().string(), "--names-from", TOVO_PACK_CHECK},
                 std::move(env),
                 m_dir.file(name),
                 m_dir.file(name + "-err")};
@@ -101,6 +101,12 @@ TEST_F(SkeletonGenerator, TwoBuildsAtOnceTakeTurnsOnTheSamePack) {
 }
 
 TEST_F(SkeletonGenerator, BadSourceStopsWithOneLineAndKeepsThePreviousPack) {
+    // Replaces `from` by `to` in programme.json, which the stage checks against the game's own list.
+    const auto inProgramme = [](std::string from, std::string to) {
+        return [from, to](SkeletonGenerator& g) {
+            g.edit("animations/programme.json", [&](std::string& t) { replace(t, from, to); });
+        };
+    };
     const struct {
         const char* what;
         std::function<void(SkeletonGenerator&)> breakIt;
@@ -133,6 +139,10 @@ TEST_F(SkeletonGenerator, BadSourceStopsWithOneLineAndKeepsThePreviousPack) {
              g.edit("skeletons/bootscreen.json", [](std::string& t) { replace(t, "\"detail\": 0.5", "\"detail\": 2"); });
          },
          "", "bootscreen.json: slot 'sun': detail must be a number above 0 and at most 1"},
+        {"an animation the game plays left out", inProgramme("\"cat-08-run\"", "\"cat-08-running\""), "",
+         "programme.json: characters.01-cat: no cat-08-run, which the game plays"},
+        {"a cue that is no voice line of the game", inProgramme("\"p-13-4\"", "\"p-13-5\""), "",
+         "programme.json: characters.01-cat.cat-05-squats: the cue p-13-5 is not a voice line the game has"},
         {"missing tool", [](SkeletonGenerator&) {}, "PATH=/nonexistent", "rsvg-convert: tool not installed"},
     };
     const std::string fox = spine("03-fox.json");
