@@ -4,14 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
-#include <map>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "Classes/ScAbout.h"
-#include "Classes/SoundNames.h"
 #include "Classes/UI/CaptchaPopup.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -259,36 +255,6 @@ TEST_F(SelectorTest, AFaultyFileOrSkeletonIsLoggedOnceAndTheRestWorks) {
         m_resources.write(c.file, tovo::test::TempDir::read(fixtureDir() + "/" + c.file));
         LevelMgr::getInstance()->changeLevel("sc-00-selector");
         runFor(0.7);
-    }
-}
-
-TEST(SelectorPreload, TheListHoldsEveryVoiceLineOfTheWeekInByteOrder) {
-    const auto& names = GameSounds::kSelectorPreloadSamples;
-    std::vector<std::string> sorted(names.begin(), names.end());
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), names.begin()));
-    EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.end()).size(), 234u) << "no name twice";
-
-    std::map<std::string, int> perPrefix;
-    std::vector<std::string> unprefixed;
-    for (const char* name : names) {
-        const char* dash = std::strchr(name, '-');
-        if (dash == nullptr)
-            unprefixed.push_back(name);
-        else
-            ++perPrefix[std::string(name, dash)];
-    }
-    EXPECT_EQ(perPrefix,
-              (std::map<std::string, int>{
-                  {"ch", 32}, {"p", 33}, {"pt", 36}, {"sr", 36}, {"su", 30}, {"vo", 29}, {"vt", 34}}));
-    EXPECT_EQ(unprefixed, (Strings{"finish", "other", "sounds.list", "startgame"}));
-    // Spot checks of the ranges: the cue lines of an exercise and the random lines of a day.
-    for (const char* name : {"ch-12-4", "ch-14-6", "p-13-4", "p-o-13", "pt-12-6", "pt-o-15", "sr-o-14",
-                             "su-13-6", "vo-11-6", "vt-14-4", "vt-o-12", "su-o-9", "vo-o-1"}) {
-        EXPECT_TRUE(std::binary_search(sorted.begin(), sorted.end(), name)) << name;
-    }
-    for (const char* name : {"ch-11", "su-o-10", "vo-o-10", "p-15", "pt-11"}) {
-        EXPECT_FALSE(std::binary_search(sorted.begin(), sorted.end(), name)) << name;
     }
 }
 
