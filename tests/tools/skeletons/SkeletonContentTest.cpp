@@ -1,5 +1,6 @@
 // What the levels ask of the pack's skeletons: every programme animation with the events the exercise
 // scene counts and speaks by, clean loops, an idle that blinks, and the selector's and boot screen's parts.
+#include "Classes/SoundNames.h"
 #include "Classes/SportLevelDesc.h"
 #include "PackSkeletons.h"
 #include "engine/skeleton/Animation.h"
@@ -27,20 +28,15 @@ struct Programmes {
     ~Programmes() { deleteSportLevelDescs(map); }
 };
 
-// The numbered cue lines of each day (the items of the selector's voice list of the form "N-k").
+// The numbered cue lines of each day: the items of the selector's preload list of the form "DAY-N-k".
 const std::map<std::string, std::set<std::string>>& cueLinesByDay() {
     static const std::map<std::string, std::set<std::string>> table = [] {
         std::map<std::string, std::set<std::string>> t;
-        auto add = [&t](const std::string& day, int series, int count) {
-            for (int k = 1; k <= count; ++k) t[day].insert(day + "-" + std::to_string(series) + "-" + std::to_string(k));
-        };
-        add("ch", 12, 4), add("ch", 14, 6);
-        add("p", 13, 4), add("p", 14, 4);
-        add("pt", 11, 4), add("pt", 12, 6);
-        add("sr", 13, 4), add("sr", 14, 6);
-        add("su", 12, 4), add("su", 13, 6);
-        add("vo", 11, 6), add("vo", 12, 4);
-        add("vt", 12, 6), add("vt", 14, 4);
+        for (const std::string name : GameSounds::kSelectorPreloadSamples) {
+            const size_t first = name.find('-'), second = name.find('-', first + 1);
+            if (second != std::string::npos && name.compare(first, 3, "-o-") != 0)
+                t[name.substr(0, first)].insert(name);
+        }
         return t;
     }();
     return table;
