@@ -4,8 +4,10 @@
 //   web-frame     main-thread time per frame on Monday's first exercise mid-step (every task the page's
 //                 main thread ran, sound included), as a share of the 1/30-s budget
 //   web-transfer  bytes a first visit transfers as served (compressed), until the service worker holds
-//                 the app and the pack
+//                 the app and the pack (every file its lists name)
 //   node bench/web/bench.mjs PAGE_DIR FLOOR_DIR [FIGURE]
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { browserFor, serve } from '../../tests/web/harness.mjs';
 
 const [pageDir, floorDir, only] = process.argv.slice(2);
@@ -91,18 +93,42 @@ async function frame(browser, server) {
   print('web-frame', (perFrame * 30).toFixed(3), `of the frame budget (${(perFrame * 1000).toFixed(2)} ms a frame over ${b.frames - a.frames} frames)`, '<= 0.25');
 }
 
+// The files the service worker keeps: every quoted name in its lists.
+function cachedFiles(pageDir) {
+  const sw = readFileSync(join(pageDir, 'sw.js'), 'utf8');
+  const lists = sw.slice(sw.indexOf('const SHELL'), sw.indexOf("self.addEventListener('install'"));
+  return [...lists.matchAll(/'([^']+)'/g)].map((m) => m[1]);
+}
+
 async function transfer(browser, server) {
   const { context, page } = await freshPage(browser);
   const from = server.sent.length;
+  const files = cachedFiles(pageDir);
   await page.goto(server.url);
-  // The first visit is over once the service worker controls the page with the app cached.
+  // The first visit is over once the service worker controls the page and its cache holds every file.
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 60000 });
-  await page.waitForTimeout(3000);
+  const holdsAll = () => page.evaluate(async (names) => {
+    const base = new URL('./', location.href).href;
+    const held = new Set();
+    for (const name of await caches.keys()) {
+      for (const request of await (await caches.open(name)).keys()) held.add(request.url.slice(base.length));
+    }
+    return names.every((n) => held.has(n === './' ? '' : n));
+  }, files);
+  for (const until = Date.now() + 60000; !(await holdsAll());) {
+    if (Date.now() > until) throw new Error('the service worker\'s cache does not hold every file');
+    await page.waitForTimeout(100);
+  }
+  await page.waitForTimeout(1000);
   await context.close();
   const answers = server.sent.slice(from);
   const bytes = answers.reduce((sum, a) => sum + a.bytes, 0);
   const mb = bytes / 1e6;
-  print('web-transfer', mb.toFixed(2), `MB (${answers.length} answers)`, '<= 16 MB');
+  // A file sent in full more than once is what the figure is most often made of: named.
+  const full = answers.filter((a) => a.status === 200).map((a) => a.path);
+  const twice = [...new Set(full.filter((p, i) => full.indexOf(p) !== i))];
+  const note = twice.length ? `; sent more than once: ${twice.join(', ')}` : '';
+  print('web-transfer', mb.toFixed(2), `MB (${answers.length} answers${note})`, '<= 16 MB');
 }
 
 const server = await serve(pageDir);

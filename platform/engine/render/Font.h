@@ -18,8 +18,13 @@ namespace eng {
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
 
-// The font that has Latin and Cyrillic (fonts-dejavu-core).
+// The font a label uses when it names none, with Latin and Cyrillic: the system's (fonts-dejavu-core),
+// or where there are no system fonts (a browser) the build's TOVO_DEFAULT_FONT_FILE.
+#ifdef TOVO_DEFAULT_FONT_FILE
+inline constexpr const char* kDefaultFontFile = TOVO_DEFAULT_FONT_FILE;
+#else
 inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
 
 // Code points of UTF-8 text; each invalid byte becomes U+FFFD and sets `invalid` when given.
 std::u32string decodeUtf8(std::string_view text, bool* invalid = nullptr);

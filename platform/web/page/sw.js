@@ -5,11 +5,15 @@
 
 const BUILD = '@TOVO_BUILD_STAMP@';
 const CACHE = 'tovosport-' + BUILD;
-const APP = ['./', 'index.html', 'tovo-page.js', 'tovosport.js', 'tovosport.wasm', 'tovosport.data',
-  'tovosport.worker.js', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+// Cached at install. The module and the pack's parts are not fetched here: on a first visit the page is
+// fetching them itself at the same time, and puts them in this cache (tovo-page.js); whatever is still
+// missing is filled as it is asked for.
+const SHELL = ['./', 'tovo-page.js', 'tovosport.js', 'tovosport.worker.js', 'manifest.webmanifest', 'icon-192.png',
+  'icon-512.png'];
+const APP = SHELL.concat(['tovosport.wasm', 'tovosport-launch.pack', 'tovosport-voices.pack']);
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(APP)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SHELL)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -24,7 +28,7 @@ const scope = new URL('./', self.location).pathname;
 function isAppFile(url) {
   if (url.origin !== self.location.origin || !url.pathname.startsWith(scope)) return false;
   const name = url.pathname.slice(scope.length);
-  return name === '' || APP.includes(name);
+  return name === '' || name === 'index.html' || APP.includes(name);
 }
 
 self.addEventListener('fetch', (event) => {

@@ -1,10 +1,14 @@
-// The page's side of the browser host: the module's settings, the user's store, the first tap, the
-// history's Back, the logs and the trace (kept in window.tovo for tests, and written to the console).
+// The page's side of the browser host: the module's and the pack's download, the module's settings, the
+// user's store, the first tap, the history's Back, the logs and the trace (kept in window.tovo for tests,
+// and written to the console).
 'use strict';
 
 (function () {
-  // traceAt: performance.now() at each trace line, for the launch benchmark.
-  const tovo = (window.tovo = { log: [], trace: [], traceAt: [], started: false, firstFrame: false, storeSyncs: 0 });
+  // traceAt: performance.now() at each trace line, for the launch benchmark. packReady: every part of the
+  // pack is in (or the last one failed, and was reported).
+  const tovo = (window.tovo = {
+    log: [], trace: [], traceAt: [], started: false, firstFrame: false, packReady: false, storeSyncs: 0,
+  });
   const canvas = document.getElementById('canvas');
   const start = document.getElementById('start');
   if ((navigator.language || 'en').slice(0, 2).toLowerCase() === 'ru') {
@@ -24,6 +28,56 @@
       tovo.log.push(line);
       (isError ? console.warn : console.log)(line);
     }
+  }
+
+  // The module and the pack are fetched here, before tovosport.js has even arrived. The pack comes in two
+  // parts (tools/web/pack-files.py): what the game launches with, then the voice lines, fetched once the
+  // first part is in so that they do not slow it down. On a first visit no service worker answers yet:
+  // each answer is then also put in the worker's cache (sw.js caches only the small files itself), so that
+  // every byte travels once; later visits are answered from that cache.
+  const CACHE = 'tovosport-@TOVO_BUILD_STAMP@';
+  const firstVisit = !('serviceWorker' in navigator && navigator.serviceWorker.controller);
+  function fetchApp(name) {
+    return fetch(name, { credentials: 'same-origin' }).then((response) => {
+      if (!response.ok) throw new Error('HTTP ' + response.status);
+      if (firstVisit && window.caches) {
+        const copy = response.clone();
+        caches.open(CACHE).then((cache) => cache.put(name, copy))
+          .catch((err) => output('web: ' + name + ' was not cached: ' + err, true));
+      }
+      return response;
+    });
+  }
+  const wasm = fetchApp('tovosport.wasm');
+  const launchPart = fetchApp('tovosport-launch.pack').then((response) => response.arrayBuffer());
+  const voicesPart = launchPart.catch(() => {}).then(() => fetchApp('tovosport-voices.pack')).then((response) => response.arrayBuffer());
+  // Each failure is reported where the part is used.
+  for (const promise of [wasm, launchPart, voicesPart]) promise.catch(() => {});
+
+  // A part of the pack: a line of JSON naming each file (below /pack) and its size, then the files' bytes
+  // in that order. The files are made over the part's own bytes, not copied.
+  const madeFolders = new Set();
+  function unpack(buffer) {
+    const FS = Module.FS;
+    const bytes = new Uint8Array(buffer);
+    const end = bytes.indexOf(10);
+    const index = end > 0 ? JSON.parse(new TextDecoder().decode(bytes.subarray(0, end))) : null;
+    if (!index || !Array.isArray(index.files)) throw new Error('no index of files');
+    let at = end + 1;
+    for (const [path, size] of index.files) {
+      if (typeof path !== 'string' || path.split('/').includes('..') || !(size >= 0) || at + size > bytes.length)
+        throw new Error('a bad entry: ' + JSON.stringify([path, size]));
+      const slash = path.lastIndexOf('/');
+      const folder = '/pack/' + path.slice(0, slash + 1);
+      if (!madeFolders.has(folder)) {
+        FS.createPath('/', folder, true, true);
+        madeFolders.add(folder);
+      }
+      FS.createDataFile(folder, path.slice(slash + 1), bytes.subarray(at, at + size), true, true, true);
+      at += size;
+    }
+    if (at !== bytes.length) throw new Error((bytes.length - at) + ' bytes after the last file');
+    return index.files.length;
   }
 
   // One write-back of the store at a time; a request during a write is served by one more after it.
@@ -79,13 +133,33 @@
   const startLevel = new URLSearchParams(location.search).get('start') || '';
   if (startLevel) tovo.started = true;
 
+  // The game's first frame is drawn as soon as it launches; the tap that starts it is offered, and in a
+  // level started by "?start" further frames run, once the whole pack is in: nothing of the game asks for
+  // a voice line before.
+  let startOffered = false;
+  function offerStart() {
+    if (startOffered || !tovo.firstFrame || !tovo.packReady) return;
+    startOffered = true;
+    const sdl = Module.SDL2;
+    output('web: audio before the first tap: ' + (sdl && sdl.audioContext ? sdl.audioContext.state : 'none'), false);
+    if (!tovo.started) start.classList.add('shown');
+  }
+
   window.Module = {
     canvas: canvas,
     tovoStartLevel: startLevel,
     print: (line) => output(line, false),
     printErr: (line) => output(line, true),
-    // The user's data folder lives in IndexedDB: loaded before main runs, written back after each flush.
-    preRun: [
+    instantiateWasm: function (imports, receiveInstance) {
+      wasm.then((response) => WebAssembly.instantiateStreaming(response, imports))
+        .then((result) => receiveInstance(result.instance, result.module))
+        .catch((err) => output('web: the module could not be loaded: ' + err, true));
+      return {};
+    },
+    // As soon as the module's script has run, in parallel with the module's compiling: main waits for the
+    // user's data folder, which lives in IndexedDB (loaded here, written back after each flush), and for
+    // the pack's first part.
+    preInit: [
       function () {
         Module.FS.mkdir('/data');
         Module.FS.mount(Module.IDBFS, {}, '/data');
@@ -94,14 +168,24 @@
           if (err) output('web: the store could not be read: ' + err, true);
           Module.removeRunDependency('tovo-store');
         });
+        Module.addRunDependency('tovo-pack');
+        launchPart.then((buffer) => {
+          unpack(buffer);
+          Module.removeRunDependency('tovo-pack');
+        }).catch((err) => output('web: the game cannot start: tovosport-launch.pack could not be loaded: ' + err, true));
+        // Without the voice lines the game still plays (each missing line is reported as it is asked for).
+        voicesPart.then(unpack).catch((err) => output('web: tovosport-voices.pack could not be loaded: ' + err, true))
+          .finally(() => {
+            tovo.packReady = true;
+            offerStart();
+          });
       },
     ],
+    preMainLoop: () => tovo.packReady || !tovo.firstFrame,
     tovoSyncStore: syncStore,
     onFirstFrame: function () {
       tovo.firstFrame = true;
-      const sdl = Module.SDL2;
-      output('web: audio before the first tap: ' + (sdl && sdl.audioContext ? sdl.audioContext.state : 'none'), false);
-      if (!tovo.started) start.classList.add('shown');
+      offerStart();
     },
   };
 
