@@ -101,7 +101,9 @@ bool GameApp::applicationDidFinishLaunching() {
 
     g_levelManager = LevelMgr::getInstance();
     registerLevels(*g_levelManager);
-    g_levelManager->changeLevel("sc-bootscreen");
+    const bool firstLevelOpened = !m_firstLevel.empty() && g_levelManager->m_levels.contains(m_firstLevel) &&
+                                  g_levelManager->changeLevel(m_firstLevel) != nullptr;
+    if (!firstLevelOpened) g_levelManager->changeLevel("sc-bootscreen");
 
     (new JavaCallManager())->m_verbose = true;
     ScheduleWeeklyReminders();

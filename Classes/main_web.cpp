@@ -2,6 +2,7 @@
 #include <emscripten/emscripten.h>
 
 #include <memory>
+#include <string>
 
 #include "Classes/GameApp.h"
 #include "engine/core/Director.h"
@@ -11,10 +12,17 @@
 
 int main() {
     eng::web::WebApp app;
-    app.makeApp = [] { return std::make_unique<GameApp>(); };
+    // The page's start level ("?start=LEVEL") is opened by the launch itself, in place of the boot screen.
+    const std::string startLevel = emscripten_run_script_string("Module.tovoStartLevel || ''");
+    app.makeApp = [startLevel] {
+        auto game = std::make_unique<GameApp>();
+        game->setFirstLevel(startLevel);
+        return game;
+    };
     app.start = [](const std::string& name) {
         LevelMgr* levels = LevelMgr::getInstance();
-        return levels->m_levels.contains(name) && levels->changeLevel(name) != nullptr;
+        if (!levels->m_levels.contains(name)) return false;
+        return levels->m_currentName == name || levels->changeLevel(name) != nullptr;
     };
     return eng::web::runInBrowser(app);
 }

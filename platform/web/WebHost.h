@@ -21,7 +21,8 @@ struct WebApp {
     std::function<bool(const std::string& name)> start;
 };
 
-// Where the page keeps the user's data (a persistent store) and the resource pack (preloaded).
+// Where the page keeps the user's data (a persistent store) and the resource pack (its files written by
+// the page: those the game launches with before main, the voice lines as they arrive).
 inline constexpr const char* kDataDir = "/data";
 inline constexpr const char* kPackDir = "/pack";
 

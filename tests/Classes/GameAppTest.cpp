@@ -8,6 +8,7 @@
 #include "Classes/GameApp.h"
 #include "Classes/GameProfile.h"
 #include "Classes/LocaManager.h"
+#include "engine/base/Trace.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/services/FileUtils.h"
@@ -87,5 +88,49 @@ TEST(GameApp, TheLaunchLeavesTheEngineAsTheGameExpects) {
     director->mainLoop();
     director->setOpenGLView(nullptr);
 }
+
+// A host's start level is opened by the launch in place of the boot screen; a name of no level leaves
+// the boot screen.
+struct FirstLevelCase {
+    const char* firstLevel;
+    const char* opened;
+};
+
+class GameAppFirstLevel : public testing::TestWithParam<FirstLevelCase> {};
+
+TEST_P(GameAppFirstLevel, TheLaunchOpensIt) {
+    tovo::test::TempDir dir;
+    eng::FileUtils::getInstance()->setWritablePath(dir.file("data"));
+    eng::UserDefault::setFilePath(dir.file("data/UserDefault.json"));
+    eng::GLView::setFactory([](const std::string& name, const eng::Rect&, float) -> eng::GLView* {
+        return eng::HeadlessGLView::create(name, eng::Size(1080.f, 1920.f));
+    });
+    eng::trace::Capture trace;
+
+    GameApp app;
+    app.setFirstLevel(GetParam().firstLevel);
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+
+    EXPECT_EQ(g_levelManager->m_currentName, GetParam().opened);
+    // Only that level was built.
+    EXPECT_EQ(trace.ofKind("level.change").size(), 1u);
+
+    eng::Director* director = eng::Director::getInstance();
+    director->end();
+    director->mainLoop();
+    director->setOpenGLView(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GameAppFirstLevel,
+                         testing::Values(FirstLevelCase{"sc-00-selector", "sc-00-selector"},
+                                         FirstLevelCase{"sc-01-cat", "sc-01-cat"},
+                                         FirstLevelCase{"", "sc-bootscreen"},
+                                         FirstLevelCase{"no-such-level", "sc-bootscreen"}),
+                         [](const testing::TestParamInfo<FirstLevelCase>& param) {
+                             std::string name = *param.param.firstLevel ? param.param.firstLevel : "none";
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
 
 }  // namespace
