@@ -11,10 +11,12 @@
 #include "engine/base/Trace.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Scene.h"
 #include "engine/render/GLFrameRenderer.h"
 #include "engine/render/window/SDLGLView.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
+#include "engine/ui/LayoutPass.h"
 #include "web/WebStore.h"
 
 namespace eng::web {
@@ -27,6 +29,7 @@ struct Host {
     bool firstFrameDrawn = false;
     bool inBackground = false;
     double lastFrame = -1.0;  // emscripten_get_now() of the last frame run, ms
+    bool resized = false;     // the canvas changed size since the last frame
 };
 
 Host* g_host = nullptr;
@@ -47,6 +50,14 @@ void enterForeground() {
     g_host->app->applicationWillEnterForeground();
 }
 
+// SDL resizes the canvas's drawing buffer with the page (a resizable window) before it queues the event;
+// noted here, followed at the next frame.
+int watchResize(void*, SDL_Event* event) {
+    if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        g_host->resized = true;
+    return 1;
+}
+
 void wireViewEvents() {
     auto* view = dynamic_cast<SDLGLView*>(Director::getInstance()->getOpenGLView());
     if (view == nullptr) return;
@@ -54,12 +65,36 @@ void wireViewEvents() {
     // gets no animation frames, so SDL's own window events would arrive only once it is shown again. A
     // page is never closed by the app: closing the tab ends it, and the last flush is already stored.
     view->getInput().setCallbacks({nullptr, nullptr, [] {}});
+    SDL_AddEventWatch(watchResize, nullptr);
+}
+
+// The frame follows the canvas's new drawing buffer: the design area keeps its 640-unit width (the
+// resolution policy), its visible height follows the new aspect, and the running scene is laid out
+// again over it. The input already maps the page's coordinates through the new window size.
+void followCanvasSize() {
+    Director* director = Director::getInstance();
+    auto* view = dynamic_cast<SDLGLView*>(director->getOpenGLView());
+    if (view == nullptr) return;
+    const Size drawable = view->getDrawableSize();
+    if (!(drawable.width >= 1.f && drawable.height >= 1.f) || drawable == view->getFrameSize()) return;
+    const Size before = director->getVisibleSize();
+    view->setFrameSize(drawable.width, drawable.height);
+    const Size after = director->getVisibleSize();
+    engineLog("web: the canvas is %.0fx%.0f, the visible area %.0fx%.0f", drawable.width, drawable.height,
+              after.width, after.height);
+    ui::followVisibleSize(director->getRunningScene(), before, after);
 }
 
 // Called by the browser at its animation frames (60 a second or more): runs the app's frames at the
 // app's own interval. Until the first tap only the first frame is drawn, under the page's "tap to start".
 void frame() {
     Director* director = Director::getInstance();
+    if (g_host->resized) {
+        g_host->resized = false;
+        followCanvasSize();
+        // Until the first tap the app stands still: its one frame is drawn again at the new size.
+        if (!g_host->started && g_host->firstFrameDrawn) director->drawScene();
+    }
     if (g_host->started || !g_host->firstFrameDrawn) {
         const double now = emscripten_get_now();
         // A frame is due one interval after the last, less a little for the animation frames' jitter.

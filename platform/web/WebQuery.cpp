@@ -33,14 +33,16 @@ float* toCanvas(const eng::Vec2& design) {
 }  // namespace
 
 // NAME as the desktop's scripts write it (a final '*' matches any ending); `area` non-zero for a hit
-// area; `tag` -1 for any. Answers the address of two floats, or 0 when nothing of that name is shown.
-extern "C" EMSCRIPTEN_KEEPALIVE float* tovo_web_locate(const char* name, int area, int tag) {
+// area; `tag` -1 for any; (fx, fy) the point of a node's box as fractions of its size from its bottom
+// left (its centre: 0.5, 0.5). Answers the address of two floats, or 0 when nothing of that name is shown.
+extern "C" EMSCRIPTEN_KEEPALIVE float* tovo_web_locate(const char* name, int area, int tag, float fx,
+                                                       float fy) {
     eng::Node* scene = eng::host::visibleScene();
     if (scene == nullptr || name == nullptr) return nullptr;
     const std::optional<int> wantedTag = tag >= 0 ? std::optional<int>(tag) : std::nullopt;
-    const std::optional<eng::Vec2> design =
-        area != 0 ? eng::host::findAreaPoint(scene, name)
-                  : eng::host::findNodePoint(scene, name, 0.5f, 0.5f, wantedTag);
+    const std::optional<eng::Vec2> design = area != 0
+                                                ? eng::host::findAreaPoint(scene, name)
+                                                : eng::host::findNodePoint(scene, name, fx, fy, wantedTag);
     if (!design) return nullptr;
     return toCanvas(*design);
 }

@@ -1,6 +1,7 @@
 // The game in Debian's Chromium, headless, as a phone (390 x 844 at 3, touch) and a tablet (768 x 1024
 // at 2, mouse): boot to the selector, a day tapped by its area, Play, the countdown advancing, Pause and
-// Play, Home, the gate answered right, About and back; the sound running after the first tap with signal
+// Play, the phone turned to landscape and back (the canvas and the scene following, Pause and Play tapped),
+// Home, the gate answered right, About and back; the sound running after the first tap with signal
 // at an analyser; the page hidden and shown as the background and foreground; a reload keeping the sound
 // switch; an offline reload that starts and plays, and Escape as the back key. Judged by
 // the trace, the console and screenshots (written to OUT/DEVICE/).
@@ -105,6 +106,45 @@ for (const device of devices) {
     await page.waitForTimeout(1600);
     if (Number(await game.text('sc-igm-tr-lbl')) >= Number(paused)) throw new Error('the countdown did not resume');
   });
+  if (name === 'phone') {
+    await steps.run(`${name}: turned to landscape and back, the canvas and the scene follow and a tap lands on the menu`, async () => {
+      const portrait = options.viewport;
+      const turns = [
+        { size: { width: portrait.height, height: portrait.width }, shot: '06b-landscape', button: 'sc-igm-pause-btn' },
+        { size: portrait, shot: '06c-portrait-again', button: 'sc-igm-play-btn' },
+      ];
+      for (const turn of turns) {
+        const { width, height } = turn.size;
+        await page.setViewportSize(turn.size);
+        const dpr = options.deviceScaleFactor;
+        await page.waitForFunction(([w, h]) => Module.canvas.width === w && Module.canvas.height === h,
+          [width * dpr, height * dpr], { timeout: 5000 }).catch(async () => {
+          const got = await page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`);
+          throw new Error(`the canvas stayed ${got} at ${width}x${height} @${dpr}`);
+        });
+        await page.waitForTimeout(300);
+        // The scene's root spans the page: its bottom left and top right corners at the page's corners
+        // (a layout left at the old size or a stretched picture puts them elsewhere).
+        const corners = [[0, 0, 0, height], [1, 1, width, 0]];
+        for (const [fx, fy, x, y] of corners) {
+          const at = await page.evaluate(([a, b]) => window.tovo.locate('sc-01-cat', false, -1, a, b), [fx, fy]);
+          if (!at || Math.abs(at.x - x) > 1 || Math.abs(at.y - y) > 1)
+            throw new Error(`at ${width}x${height} the scene's corner (${fx}, ${fy}) is at ${JSON.stringify(at)}, not (${x}, ${y})`);
+        }
+        const button = await game.locate(turn.button);
+        if (!button || button.x < 0 || button.x > width || button.y < 0 || button.y > height)
+          throw new Error(`at ${width}x${height} ${turn.button} is at ${JSON.stringify(button)}, off the page`);
+        await game.shot(turn.shot);
+        const before = game.traceCount();
+        await game.tapTarget(turn.button);
+        await game.waitTrace((l, i) => i >= before && l.kind === 'analytics.event' && /^MENU_(PAUSE|PLAY)_TAP/.test(l.name ?? ''), 5000);
+      }
+      // Playing again after the turns: the countdown runs.
+      const first = Number(await game.text('sc-igm-tr-lbl'));
+      await page.waitForTimeout(1600);
+      if (!(Number(await game.text('sc-igm-tr-lbl')) < first)) throw new Error('the countdown did not run after the turns');
+    });
+  }
   await steps.run(`${name}: the page hidden is the background, shown again the foreground`, async () => {
     // Headless Chromium never hides a page by itself: the page's visibility is set as a browser sets it
     // when the tab goes to the back, and the event sent.

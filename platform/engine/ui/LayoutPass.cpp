@@ -31,4 +31,26 @@ void runLayoutPass(Node* root) {
     }
 }
 
+namespace {
+
+void follow(Node* node, const Size& parentSize, const Size& before, const Size& after) {
+    // A node as large as the whole old area was sized to the screen (by its owner, or by the loader,
+    // which lays a file's root out against the visible area, whatever its parent): it is again, and its
+    // rule runs against the screen too.
+    const bool screenSized = node->getContentSize() == before;
+    if (screenSized) node->setContentSize(after);
+    auto* layoutable = dynamic_cast<Layoutable*>(node);
+    if (layoutable != nullptr)
+        applyLayoutRule(node, layoutable->getLayoutRule(), screenSized ? after : parentSize);
+    const std::vector<RefPtr<Node>> children(node->getChildren().begin(), node->getChildren().end());
+    for (const RefPtr<Node>& child : children) follow(child.get(), node->getContentSize(), before, after);
+}
+
+}  // namespace
+
+void followVisibleSize(Node* root, const Size& before, const Size& after) {
+    if (root == nullptr || before == after) return;
+    follow(root, after, before, after);
+}
+
 }  // namespace eng::ui

@@ -33,4 +33,11 @@ void applyLayoutRule(Node* node, const LayoutRule& rule, const Size& parentSize)
 // the parent's own layout; `root` itself is left as it is (its caller sizes it). Null is ignored.
 void runLayoutPass(Node* root);
 
+// Follows a change of the visible area from `before` to `after` (a page resized or rotated): every node
+// below `root` (and `root`) that was as large as the whole old area (scenes, levels, the screen-sized
+// roots their files are laid out against) takes the new size, and every layout rule is applied again,
+// top-down: a screen-sized node's against the new area, as the loader did, the others' against their
+// parent. Null is ignored.
+void followVisibleSize(Node* root, const Size& before, const Size& after);
+
 }  // namespace eng::ui

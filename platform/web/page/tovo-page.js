@@ -197,8 +197,10 @@
     const box = canvas.getBoundingClientRect();
     return { x: box.left + Module.HEAPF32[at >> 2] * box.width, y: box.top + Module.HEAPF32[(at >> 2) + 1] * box.height };
   }
-  tovo.locate = (name, area, tag) =>
-    onPage(Module.ccall('tovo_web_locate', 'number', ['string', 'number', 'number'], [name, area ? 1 : 0, tag ?? -1]));
+  // (fx, fy): a point of a node's box other than its centre, as fractions of its size from its bottom left.
+  tovo.locate = (name, area, tag, fx = 0.5, fy = 0.5) =>
+    onPage(Module.ccall('tovo_web_locate', 'number', ['string', 'number', 'number', 'number', 'number'],
+      [name, area ? 1 : 0, tag ?? -1, fx, fy]));
   tovo.designPoint = (x, y) => onPage(Module.ccall('tovo_web_design_point', 'number', ['number', 'number'], [x, y]));
   tovo.frames = () => Module._tovo_web_frames();
   tovo.text = (name) => Module.ccall('tovo_web_text', 'string', ['string'], [name]);

@@ -86,8 +86,8 @@ bool SDLGLView::isDisplayAvailable() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool display = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
-                         std::strcmp(driver, "dummy") != 0;
+    const bool display =
+        driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return display;
 #endif
@@ -160,7 +160,9 @@ bool SDLGLView::open(const Desc& desc) {
     Uint32 flags = SDL_WINDOW_OPENGL;
     flags |= m_mode == Mode::Windowed ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
 #ifdef __EMSCRIPTEN__
-    flags |= SDL_WINDOW_ALLOW_HIGHDPI;  // the canvas's drawing buffer at the device's pixel ratio
+    // The canvas's drawing buffer at the device's pixel ratio; resizable, so that SDL keeps it at the
+    // canvas's size times the ratio when the page is resized or rotated (the host then follows).
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
 #endif
 
     setSurfaceAttributes(attrs);

@@ -15,7 +15,10 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 
+#include <functional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -35,7 +38,8 @@ class SceneLoaderTest : public tovo::test::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        FileUtils::getInstance()->addSearchPath((tovo::test::sourceDir() / "tests/platform/engine/scene/data").string());
+        FileUtils::getInstance()->addSearchPath(
+            (tovo::test::sourceDir() / "tests/platform/engine/scene/data").string());
         writePicture("scene-test/red.png", 40, 20, Color4B{255, 0, 0, 255});
         Image sheet;
         sheet.width = 40;
@@ -156,6 +160,52 @@ TEST_F(SceneLoaderTest, LayoutFollowsTheVisibleSize) {
     panel->setContentSize(Size(640, 1000));
     ui::runLayoutPass(panel);
     EXPECT_EQ(find<ui::Button>(root, "home-btn")->getPosition(), Vec2(20, 980));
+}
+
+// A page rotated or resized: a level's screen-sized root and the scene below it follow the new visible
+// area as if they had been loaded at it.
+TEST_F(SceneLoaderTest, ALoadedSceneFollowsAChangeOfTheVisibleSize) {
+    const auto geometry = [](Node* root) {
+        std::vector<std::tuple<std::string, Vec2, Size>> boxes;
+        std::function<void(Node*)> collect = [&](Node* node) {
+            boxes.emplace_back(node->getName(), node->getPosition(), node->getContentSize());
+            for (Node* child : node->getChildren()) collect(child);
+        };
+        collect(root);
+        return boxes;
+    };
+    const auto loadAt = [&](const Size& frame) {
+        useScreen(frame);
+        // As the levels do: a root of their own sized to the visible area with a scene laid out against
+        // it, and a scene below a node of no size (a menu's custom node) sized to the area by the game.
+        Node* level = Node::create();
+        level->setContentSize(Director::getInstance()->getVisibleSize());
+        Node* menu = Node::create();
+        level->addChild(menu);
+        for (Node* parent : {level, menu}) {
+            Node* scene = SceneReader::createNodeWithFile("scene-test.csb");
+            EXPECT_NE(scene, nullptr);
+            if (scene != nullptr) parent->addChild(scene);
+        }
+        return level;
+    };
+    const Size portrait(1170, 2532), landscape(2532, 1170), tablet(1536, 2048);
+    for (const auto& [from, to] :
+         {std::pair{portrait, landscape}, std::pair{landscape, portrait}, std::pair{portrait, tablet}}) {
+        SCOPED_TRACE(testing::Message()
+                     << from.width << "x" << from.height << " to " << to.width << "x" << to.height);
+        RefPtr<Node> expected(loadAt(to));
+        RefPtr<Node> moved(loadAt(from));
+        const Size before = Director::getInstance()->getVisibleSize();
+        Director::getInstance()->getOpenGLView()->setFrameSize(to.width, to.height);
+        const Size after = Director::getInstance()->getVisibleSize();
+        ASSERT_EQ(after, expected->getContentSize());
+        ASSERT_NE(before, after);
+        ui::followVisibleSize(moved.get(), before, after);
+        EXPECT_EQ(moved->getContentSize(), after);
+        EXPECT_EQ(geometry(moved.get()), geometry(expected.get()));
+    }
+    ui::followVisibleSize(nullptr, Size(1, 1), Size(2, 2));
 }
 
 TEST_F(SceneLoaderTest, LoadedButtonsAnswerClicks) {
