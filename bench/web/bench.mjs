@@ -2,7 +2,9 @@
 //   web-launch    navigation to the selector's first frame, as a ratio to the floor page's first frame
 //                 (SDL2 and GL ES 2 built the same way, one textured frame); median of 5 fresh visits each
 //   web-frame     main-thread time per frame on Monday's first exercise mid-step (every task the page's
-//                 main thread ran, sound included), as a share of the 1/30-s budget
+//                 main thread ran, sound included, from a trace), as a share of the 1/30-s budget, with
+//                 the canvas composited in the GPU process as on a device (SwiftShader as the GPU); the
+//                 same with no GPU at all (software compositing) beside it
 //   web-transfer  bytes a first visit transfers as served (compressed), until the service worker holds
 //                 the app and the pack (every file its lists name)
 //   node bench/web/bench.mjs PAGE_DIR FLOOR_DIR [FIGURE]
@@ -64,33 +66,79 @@ async function launch(browser, server, floor) {
   print('web-launch', ratio.toFixed(2), `x (selector ${median(game).toFixed(0)} ms, floor ${median(base).toFixed(0)} ms)`, '<= 1.5');
 }
 
-async function frame(browser, server) {
+// Milliseconds the page's main thread was busy (its renderer's top-level tasks, overlaps counted once)
+// in the Chromium trace `events`.
+function mainThreadBusy(events) {
+  const names = new Map();
+  for (const e of events) if (e.ph === 'M' && e.name === 'thread_name') names.set(`${e.pid}:${e.tid}`, e.args.name);
+  const busy = new Map();
+  for (const [thread, name] of names) if (name === 'CrRendererMain') busy.set(thread, []);
+  for (const e of events) {
+    const tasks = busy.get(`${e.pid}:${e.tid}`);
+    if (tasks && e.ph === 'X' && e.cat === 'toplevel' && e.dur > 0) tasks.push([e.ts, e.ts + e.dur]);
+  }
+  // The page's renderer is the busiest one (a service worker's has next to nothing to do).
+  let most = 0;
+  for (const tasks of busy.values()) {
+    tasks.sort((a, b) => a[0] - b[0]);
+    let total = 0;
+    let until = -Infinity;
+    for (const [from, to] of tasks) {
+      if (to <= until) continue;
+      total += to - Math.max(from, until);
+      until = to;
+    }
+    most = Math.max(most, total);
+  }
+  return most / 1000;
+}
+
+// Main-thread milliseconds per game frame over 6 s of Monday's first exercise mid-step (it runs 20 s),
+// and the frames a second, in a browser compositing as `compositing` says.
+async function frameCost(server, compositing) {
+  const browser = await browserFor({ compositing });
   const { context, page } = await freshPage(browser);
-  await page.goto(server.url + '?start=sc-01-cat');
-  await page.waitForFunction(() => window.tovo && window.tovo.trace.some((l) => l.includes('"sc-01-cat"')), null, { timeout: 60000 });
-  await page.waitForTimeout(1500);
-  const tapNamed = async (name) => {
-    const at = await page.evaluate((n) => window.tovo.locate(n, false, -1), name);
-    if (at) await page.touchscreen.tap(at.x, at.y);
-    return at !== null;
-  };
-  if (await tapNamed('ads-close-btn')) await page.waitForTimeout(1000);
-  if (!(await tapNamed('sc-igm-play-btn'))) throw new Error('no Play button');
-  // Mid-step: the first exercise runs 20 s.
-  await page.waitForTimeout(6000);
-  const cdp = await context.newCDPSession(page);
-  await cdp.send('Performance.enable');
-  const sample = async () => {
-    const { metrics } = await cdp.send('Performance.getMetrics');
-    const task = metrics.find((m) => m.name === 'TaskDuration').value;
-    return { task, frames: await page.evaluate(() => window.tovo.frames()) };
-  };
-  const a = await sample();
-  await page.waitForTimeout(6000);
-  const b = await sample();
-  await context.close();
-  const perFrame = (b.task - a.task) / (b.frames - a.frames);
-  print('web-frame', (perFrame * 30).toFixed(3), `of the frame budget (${(perFrame * 1000).toFixed(2)} ms a frame over ${b.frames - a.frames} frames)`, '<= 0.25');
+  try {
+    await page.goto(server.url + '?start=sc-01-cat');
+    await page.waitForFunction(() => window.tovo && window.tovo.trace.some((l) => l.includes('"sc-01-cat"')), null, { timeout: 60000 });
+    await page.waitForTimeout(1500);
+    const tapNamed = async (name) => {
+      const at = await page.evaluate((n) => window.tovo.locate(n, false, -1), name);
+      if (at) await page.touchscreen.tap(at.x, at.y);
+      return at !== null;
+    };
+    if (await tapNamed('ads-close-btn')) await page.waitForTimeout(1000);
+    if (!(await tapNamed('sc-igm-play-btn'))) throw new Error('no Play button');
+    await page.waitForTimeout(5000);
+    // Every task of the main thread counts (the game's frames, the sound's callbacks, the browser's own
+    // work for the canvas), read from a trace: the performance domain's task total leaves some out.
+    const cdp = await context.newCDPSession(page);
+    const events = [];
+    cdp.on('Tracing.dataCollected', (e) => events.push(...e.value));
+    const complete = new Promise((resolve) => cdp.once('Tracing.tracingComplete', resolve));
+    await cdp.send('Tracing.start', { categories: 'toplevel,__metadata', transferMode: 'ReportEvents' });
+    const a = { frames: await page.evaluate(() => window.tovo.frames()), at: Date.now() };
+    await page.waitForTimeout(6000);
+    const b = { frames: await page.evaluate(() => window.tovo.frames()), at: Date.now() };
+    await cdp.send('Tracing.end');
+    await complete;
+    const frames = b.frames - a.frames;
+    return { ms: mainThreadBusy(events) / frames, frames, fps: (frames * 1000) / (b.at - a.at) };
+  } finally {
+    await context.close();
+    await browser.close();
+  }
+}
+
+// The figure as a device composites (SwiftShader as its GPU: WebGL is still software GL, drawn at the
+// full pixel ratio); beside it the same with no GPU at all, where the browser's read-back of every
+// canvas frame to the main thread (the canvas's whole drawing waited for) dominates.
+async function frame(server) {
+  const gpu = await frameCost(server, 'gpu');
+  const soft = await frameCost(server, 'software');
+  const share = (ms) => (ms * 30 / 1000).toFixed(3);
+  print('web-frame', share(gpu.ms), `of the frame budget (${gpu.ms.toFixed(2)} ms a frame, ${gpu.fps.toFixed(1)} fps over ${gpu.frames} frames; ` +
+    `software compositing: ${share(soft.ms)}, ${soft.ms.toFixed(2)} ms, ${soft.fps.toFixed(1)} fps)`, '<= 0.25');
 }
 
 // The files the service worker keeps: every quoted name in its lists.
@@ -135,7 +183,7 @@ const server = await serve(pageDir);
 const floor = await serve(floorDir);
 const browser = await browserFor();
 let status = 0;
-for (const [name, run] of [['web-launch', () => launch(browser, server, floor)], ['web-frame', () => frame(browser, server)],
+for (const [name, run] of [['web-launch', () => launch(browser, server, floor)], ['web-frame', () => frame(server)],
   ['web-transfer', () => transfer(browser, server)]]) {
   if (only && only !== name) continue;
   try {

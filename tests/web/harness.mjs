@@ -34,8 +34,12 @@ export function serve(dir) {
 }
 
 // Debian's Chromium (or $TOVO_CHROMIUM), headless, with the network it must not look for turned off.
-export function browserFor() {
-  const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+// Both ways draw WebGL with SwiftShader (software GL). `compositing`: 'software' (no GPU at all: the
+// browser reads each canvas frame back to the page's main thread to composite it), or 'gpu' (SwiftShader
+// stands in for the GPU and composites the canvas in the GPU process, as a device's GPU does).
+export function browserFor({ compositing = 'software' } = {}) {
+  const gpu = compositing === 'gpu' ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'];
+  const args = [...gpu, '--no-first-run', '--disable-background-networking', '--disable-component-update',
     '--disable-sync', '--disable-quic'];
   return chromium.launch({ executablePath: process.env.TOVO_CHROMIUM || '/usr/bin/chromium', headless: true, args });
 }
