@@ -121,6 +121,7 @@ struct Renderer::State {
     Texture2D* batchTexture = nullptr;
     BlendFunc batchBlend;
     bool batchAllWhite = true;
+    bool batchAllOpaque = true;  // every vertex colour's alpha is 255
 
     // Execution state and cached GL bindings.
     bool rendering = false;
@@ -241,8 +242,16 @@ void Renderer::pushGroup(float globalZOrder, std::function<bool()> onBegin) {
     const auto queue = static_cast<uint32_t>(m_state->queues.size());
     m_state->queues.emplace_back();
     m_state->groups.push_back({queue, std::move(onBegin), {}});
-    queueCommand(
-        {Kind::Group, globalZOrder, 0, nullptr, {}, 0, 0, 0, 0, static_cast<uint32_t>(m_state->groups.size() - 1)});
+    queueCommand({Kind::Group,
+                  globalZOrder,
+                  0,
+                  nullptr,
+                  {},
+                  0,
+                  0,
+                  0,
+                  0,
+                  static_cast<uint32_t>(m_state->groups.size() - 1)});
     m_state->groupStack.push_back(queue);
 }
 
@@ -436,8 +445,8 @@ void Renderer::invalidateStateCache() {
 
 bool Renderer::ensureResources() {
     if (!glcontext::isAlive()) return false;
-    if (m_state->contextGeneration == glcontext::generation() && m_state->pipelines[0].program.getName() != 0 &&
-        m_state->pipelines[1].program.getName() != 0) {
+    if (m_state->contextGeneration == glcontext::generation() &&
+        m_state->pipelines[0].program.getName() != 0 && m_state->pipelines[1].program.getName() != 0) {
         return true;
     }
     // A new context: whatever was made in the old one is gone with it.
@@ -573,8 +582,9 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
 void Renderer::appendToBatch(const Command& c) {
     Texture2D* texture = c.texture ? c.texture : m_state->whiteTexture.get();
     if (!texture->prepare()) return;  // logged once by the texture
-    if (!m_state->batchVertices.empty() && (texture != m_state->batchTexture || !(c.blend == m_state->batchBlend) ||
-                                     m_state->batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
+    if (!m_state->batchVertices.empty() &&
+        (texture != m_state->batchTexture || !(c.blend == m_state->batchBlend) ||
+         m_state->batchVertices.size() + c.vertexCount > kMaxBatchVertices)) {
         flush();
     }
     m_state->batchTexture = texture;
@@ -586,6 +596,11 @@ void Renderer::appendToBatch(const Command& c) {
         m_state->batchAllWhite =
             std::all_of(first, last, [](const TexturedVertex& v) { return v.color == kOpaqueWhite; });
     }
+    if (m_state->batchAllOpaque) {
+        m_state->batchAllOpaque =
+            m_state->batchAllWhite ||
+            std::all_of(first, last, [](const TexturedVertex& v) { return v.color.a == 255; });
+    }
     m_state->batchVertices.insert(m_state->batchVertices.end(), first, last);
     for (uint32_t i = 0; i < c.indexCount; ++i) {
         m_state->batchIndices.push_back(static_cast<uint16_t>(base + m_state->indices[c.firstIndex + i]));
@@ -596,6 +611,7 @@ void Renderer::flush() {
     if (m_state->batchIndices.empty()) {
         m_state->batchVertices.clear();
         m_state->batchAllWhite = true;
+        m_state->batchAllOpaque = true;
         return;
     }
     if (!m_state->buffersBound) {
@@ -628,27 +644,39 @@ void Renderer::flush() {
         m_state->boundTexture = m_state->batchTexture->getName();
         glBindTexture(GL_TEXTURE_2D, m_state->boundTexture);
     }
-    if (!m_state->blendKnown || !(m_state->currentBlend == m_state->batchBlend)) {
-        if (m_state->batchBlend == BlendFunc::DISABLE) {
+    // An opaque texture at full alpha blended "over" gives its own colours exactly: blending it would
+    // only cost a read of every covered pixel (full-screen backgrounds in software GL, fill rate on a
+    // phone's GPU).
+    const BlendFunc& asked = m_state->batchBlend;
+    const bool over = asked == BlendFunc::ALPHA_PREMULTIPLIED || asked == BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    const bool opaque = over && m_state->batchAllOpaque && m_state->batchTexture->isOpaque();
+    const BlendFunc blend = opaque ? BlendFunc::DISABLE : asked;
+    if (opaque) m_state->stats.opaqueDrawCalls++;
+    if (!m_state->blendKnown || !(m_state->currentBlend == blend)) {
+        if (blend == BlendFunc::DISABLE) {
             glDisable(GL_BLEND);
         } else {
             glEnable(GL_BLEND);
-            glBlendFunc(m_state->batchBlend.src, m_state->batchBlend.dst);
+            glBlendFunc(blend.src, blend.dst);
         }
-        m_state->currentBlend = m_state->batchBlend;
+        m_state->currentBlend = blend;
         m_state->blendKnown = true;
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_state->batchVertices.size() * sizeof(TexturedVertex)),
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m_state->batchVertices.size() * sizeof(TexturedVertex)),
                  m_state->batchVertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_state->batchIndices.size() * sizeof(uint16_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m_state->batchIndices.size() * sizeof(uint16_t)),
                  m_state->batchIndices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_state->batchIndices.size()), GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_state->batchIndices.size()), GL_UNSIGNED_SHORT,
+                   nullptr);
     m_state->stats.drawCalls++;
     m_state->stats.vertices += static_cast<unsigned>(m_state->batchVertices.size());
     m_state->batchVertices.clear();
     m_state->batchIndices.clear();
     m_state->batchTexture = nullptr;
     m_state->batchAllWhite = true;
+    m_state->batchAllOpaque = true;
 }
 
 }  // namespace eng

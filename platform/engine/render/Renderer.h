@@ -79,6 +79,8 @@ public:
     // ---- Statistics -------------------------------------------------------------------------
     struct Stats {
         unsigned drawCalls = 0;
+        // Of those, the ones drawn with blending off because all they drew was opaque.
+        unsigned opaqueDrawCalls = 0;
         unsigned vertices = 0;
         unsigned commands = 0;
     };

@@ -19,6 +19,16 @@ Size pointsFor(int width, int height) {
     return {static_cast<float>(width) / scale, static_cast<float>(height) / scale};
 }
 
+// True when every pixel's alpha is 255 (stops at the first that is not: most pictures with alpha have a
+// transparent corner).
+bool allPixelsOpaque(const Image& image) {
+    const size_t size = image.pixels.size();
+    for (size_t alpha = 3; alpha < size; alpha += 4) {
+        if (image.pixels[alpha] != 255) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(Image image, const std::string& name) {
@@ -32,6 +42,7 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& name) {
     texture->m_pixelsWide = image.width;
     texture->m_pixelsHigh = image.height;
     texture->m_contentSize = pointsFor(image.width, image.height);
+    texture->m_opaque = !image.hasAlpha || allPixelsOpaque(image);
     if (image.hasAlpha) image.premultiplyAlpha();
     texture->m_pending = std::move(image.pixels);
     texture->autorelease();

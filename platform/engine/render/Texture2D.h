@@ -40,6 +40,9 @@ public:
     }
     // True when red, green and blue are premultiplied by alpha (every texture made here).
     bool hasPremultipliedAlpha() const { return m_premultiplied; }
+    // True when every texel is opaque (a JPEG, or a picture whose alpha is 255 throughout): drawn
+    // untinted and unfaded it covers what is below, so it needs no blending.
+    bool isOpaque() const { return m_opaque; }
     // The file or label the texture was made from (diagnostics).
     const std::string& getDescription() const { return m_description; }
 
@@ -59,6 +62,7 @@ private:
     int m_pixelsHigh = 0;
     Size m_contentSize;
     bool m_premultiplied = true;
+    bool m_opaque = false;
     bool m_linear = true;
     bool m_uploadFailed = false;
     std::vector<uint8_t> m_pending;  // pixels waiting for the first prepare()

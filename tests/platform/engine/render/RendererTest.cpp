@@ -21,7 +21,6 @@ using namespace tovo::test;
 
 namespace {
 
-
 // Equal within 2 per channel (rounding of blending).
 bool near(Color4B a, Color4B b) {
     constexpr int tolerance = 2;
@@ -35,7 +34,8 @@ Image quadrantImage(int size) {
     Image image = tovo::test::solidImage(size, size, kRed);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            setPixel(image, x, y, y < size / 2 ? (x < size / 2 ? kRed : kGreen) : (x < size / 2 ? kBlue : kWhite));
+            setPixel(image, x, y,
+                     y < size / 2 ? (x < size / 2 ? kRed : kGreen) : (x < size / 2 ? kBlue : kWhite));
         }
     }
     return image;
@@ -336,6 +336,59 @@ TEST_F(RendererTest, JpegPicturesDraw) {
     EXPECT_EQ(sprite->getContentSize(), Size(32.f, 32.f));
     const Image frame = drawFrame(root);
     EXPECT_PRED2(near, at(frame, 100, 100), kGreen) << ::testing::PrintToString(at(frame, 100, 100));
+}
+
+// Opaque pictures drawn untinted and unfaded overwrite what is below, without blending; everything else
+// still blends (over a red layer, itself opaque).
+TEST_F(RendererTest, OpaquePicturesOverwriteAndTheRestStillBlends) {
+    Image cornered = tovo::test::solidImage(32, 32, kGreen);
+    setPixel(cornered, 0, 0, Color4B{0, 0, 0, 0});
+    const std::string green = writePicture("green.png", tovo::test::solidImage(32, 32, kGreen));
+    const std::string holed = writePicture("holed.png", cornered);
+    const std::string photo =
+        m_dir.write("green.jpg", tovo::test::encodeJpeg(tovo::test::solidImage(32, 32, kGreen), 95));
+    const Color4B yellow{255, 255, 0, 255};
+    const struct {
+        const char* name;
+        const std::string& file;
+        std::function<void(Sprite*)> setup;
+        bool overwrites;
+        Color4B centre;
+    } cases[] = {
+        {"opaque PNG", green, [](Sprite*) {}, true, kGreen},
+        {"JPEG", photo, [](Sprite*) {}, true, kGreen},
+        {"one transparent texel", holed, [](Sprite*) {}, false, kGreen},
+        {"half opacity", green, [](Sprite* s) { s->setOpacity(128); }, false, Color4B{127, 128, 0, 255}},
+        {"tinted, still opaque", green,
+         [](Sprite* s) {
+             s->setColor(Color3B{0, 128, 0});
+         },
+         true, Color4B{0, 128, 0, 255}},
+        {"additive", green, [](Sprite* s) { s->setBlendFunc(BlendFunc::ADDITIVE_PREMULTIPLIED); }, false,
+         yellow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* root = Scene::create();
+        root->addChild(LayerColor::create(Color4B{255, 0, 0, 255}));
+        Sprite* sprite = Sprite::create(c.file);
+        sprite->setPosition(100.f, 100.f);
+        root->addChild(sprite);
+        c.setup(sprite);
+        const Image frame = drawFrame(root);
+        EXPECT_PRED2(near, at(frame, 100, 100), c.centre) << ::testing::PrintToString(at(frame, 100, 100));
+        EXPECT_EQ(at(frame, 150, 150), kRed) << "the layer beside the picture";
+        EXPECT_EQ(Renderer::getInstance()->getLastStats().opaqueDrawCalls, c.overwrites ? 2u : 1u);
+    }
+    // The transparent texel shows the layer through it.
+    Scene* root = Scene::create();
+    root->addChild(LayerColor::create(Color4B{255, 0, 0, 255}));
+    Sprite* sprite = Sprite::create(holed);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(100.f, 100.f);
+    sprite->getTexture()->setAliasTexParameters();
+    root->addChild(sprite);
+    EXPECT_EQ(at(drawFrame(root), 100, 131), kRed);
 }
 
 TEST_F(RendererTest, MissingOrBrokenPicturesGiveEmptySpritesThatDrawNothing) {
