@@ -579,7 +579,54 @@ void Renderer::executeQueue(uint32_t queue, int depth) {
     }
 }
 
+bool Renderer::fillsScreen(const Command& c, Color4B& colour) const {
+    if (c.texture != nullptr || c.vertexCount != 4 || c.indexCount != 6 || m_state->framebuffer != 0)
+        return false;
+    if (!(c.blend == BlendFunc::ALPHA_PREMULTIPLIED || c.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED ||
+          c.blend == BlendFunc::DISABLE)) {
+        return false;
+    }
+    const TexturedVertex* v = m_state->vertices.data() + c.firstVertex;
+    colour = v[0].color;
+    if (colour.a != 255 ||
+        !std::all_of(v, v + 4, [&](const TexturedVertex& each) { return each.color == colour; }))
+        return false;
+    // Two triangles over one axis-aligned rectangle: 0 and 2, 1 and 3 opposite corners, as quads come.
+    static constexpr uint16_t kQuad[6] = {0, 1, 2, 2, 3, 0};
+    if (!std::equal(kQuad, kQuad + 6, m_state->indices.begin() + c.firstIndex)) return false;
+    const auto corner = [](float a, float b, float c1, float c2) {
+        return (a == c1 && b == c2) || (a == c2 && b == c1);
+    };
+    const float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}),
+                x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+    const float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}),
+                y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+    if (!corner(v[0].x, v[2].x, x0, x1) || !corner(v[0].y, v[2].y, y0, y1) ||
+        !corner(v[1].x, v[3].x, x0, x1) || !corner(v[1].y, v[3].y, y0, y1)) {
+        return false;
+    }
+    // A clear covers the whole framebuffer (within the clip, as the quad would be): the quad must too.
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view == nullptr) return false;
+    const float zoom = view->getFrameZoomFactor() > 0.f ? view->getFrameZoomFactor() : 1.f;
+    const Size screen = view->getFrameSize();
+    const Viewport covered = worldToPixels(Rect(x0, y0, x1 - x0, y1 - y0));
+    return covered.x <= 0 && covered.y <= 0 &&
+           covered.x + covered.width >= std::lround(screen.width * zoom) &&
+           covered.y + covered.height >= std::lround(screen.height * zoom);
+}
+
 void Renderer::appendToBatch(const Command& c) {
+    // One opaque colour over the whole screen (a scene's background) hides all drawn before it: a clear
+    // to that colour gives the same pixels for a fraction of the cost of shading every pixel.
+    Color4B colour;
+    if (fillsScreen(c, colour)) {
+        flush();
+        glClearColor(colour.r / 255.f, colour.g / 255.f, colour.b / 255.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_state->stats.screenClears++;
+        return;
+    }
     Texture2D* texture = c.texture ? c.texture : m_state->whiteTexture.get();
     if (!texture->prepare()) return;  // logged once by the texture
     if (!m_state->batchVertices.empty() &&

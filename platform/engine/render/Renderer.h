@@ -81,6 +81,8 @@ public:
         unsigned drawCalls = 0;
         // Of those, the ones drawn with blending off because all they drew was opaque.
         unsigned opaqueDrawCalls = 0;
+        // Opaque colours over the whole screen, cleared to instead of drawn.
+        unsigned screenClears = 0;
         unsigned vertices = 0;
         unsigned commands = 0;
     };
@@ -96,6 +98,7 @@ private:
     void retain(Texture2D* texture);
     void executeQueue(uint32_t queue, int depth);
     void appendToBatch(const Command& command);
+    bool fillsScreen(const Command& command, Color4B& colour) const;
     bool ensureResources();
     void applyBaseState();
     Viewport worldToPixels(const Rect& worldRect) const;

@@ -339,7 +339,7 @@ TEST_F(RendererTest, JpegPicturesDraw) {
 }
 
 // Opaque pictures drawn untinted and unfaded overwrite what is below, without blending; everything else
-// still blends (over a red layer, itself opaque).
+// still blends (over a red layer, itself a clear).
 TEST_F(RendererTest, OpaquePicturesOverwriteAndTheRestStillBlends) {
     Image cornered = tovo::test::solidImage(32, 32, kGreen);
     setPixel(cornered, 0, 0, Color4B{0, 0, 0, 0});
@@ -378,7 +378,7 @@ TEST_F(RendererTest, OpaquePicturesOverwriteAndTheRestStillBlends) {
         const Image frame = drawFrame(root);
         EXPECT_PRED2(near, at(frame, 100, 100), c.centre) << ::testing::PrintToString(at(frame, 100, 100));
         EXPECT_EQ(at(frame, 150, 150), kRed) << "the layer beside the picture";
-        EXPECT_EQ(Renderer::getInstance()->getLastStats().opaqueDrawCalls, c.overwrites ? 2u : 1u);
+        EXPECT_EQ(Renderer::getInstance()->getLastStats().opaqueDrawCalls, c.overwrites ? 1u : 0u);
     }
     // The transparent texel shows the layer through it.
     Scene* root = Scene::create();
@@ -389,6 +389,43 @@ TEST_F(RendererTest, OpaquePicturesOverwriteAndTheRestStillBlends) {
     sprite->getTexture()->setAliasTexParameters();
     root->addChild(sprite);
     EXPECT_EQ(at(drawFrame(root), 100, 131), kRed);
+}
+
+// One opaque colour over the whole screen is a clear to that colour, at its place in the order; other
+// colour layers are drawn.
+TEST_F(RendererTest, AnOpaqueColourOverTheWholeScreenIsAClear) {
+    const std::string green = writePicture("green.png", tovo::test::solidImage(32, 32, kGreen));
+    const Size screen = Director::getInstance()->getWinSize();
+    const struct {
+        const char* name;
+        Color4B layer;
+        Size size;
+        bool spriteFirst;
+        bool clears;
+        Color4B centre;  // where the sprite is
+        Color4B corner;  // beside it
+    } cases[] = {
+        {"opaque, whole screen", kRed, screen, false, true, kGreen, kRed},
+        {"drawn over a sprite", kRed, screen, true, true, kRed, kRed},
+        {"translucent, over a sprite", Color4B{128, 0, 0, 128}, screen, true, false, Color4B{64, 127, 0, 255},
+         Color4B{64, 0, 0, 255}},
+        {"smaller than the screen", kRed, Size(screen.width, screen.height - 1), false, false, kGreen, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* root = Scene::create();
+        Sprite* sprite = Sprite::create(green);
+        sprite->setPosition(100.f, 100.f);
+        LayerColor* layer = LayerColor::create(c.layer, c.size.width, c.size.height);
+        root->addChild(c.spriteFirst ? static_cast<Node*>(sprite) : layer);
+        root->addChild(c.spriteFirst ? static_cast<Node*>(layer) : sprite);
+        const Image frame = drawFrame(root);
+        const Renderer::Stats& stats = Renderer::getInstance()->getLastStats();
+        EXPECT_EQ(stats.screenClears, c.clears ? 1u : 0u);
+        EXPECT_EQ(stats.drawCalls, c.clears ? 1u : 2u);
+        EXPECT_PRED2(near, at(frame, 100, 100), c.centre) << ::testing::PrintToString(at(frame, 100, 100));
+        EXPECT_PRED2(near, at(frame, 300, 300), c.corner) << ::testing::PrintToString(at(frame, 300, 300));
+    }
 }
 
 TEST_F(RendererTest, MissingOrBrokenPicturesGiveEmptySpritesThatDrawNothing) {
