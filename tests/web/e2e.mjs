@@ -117,15 +117,19 @@ for (const device of devices) {
         const { width, height } = turn.size;
         await page.setViewportSize(turn.size);
         const dpr = options.deviceScaleFactor;
-        await page.waitForFunction(([w, h]) => Module.canvas.width === w && Module.canvas.height === h,
-          [width * dpr, height * dpr], { timeout: 5000 }).catch(async () => {
+        // Upright the canvas fills the page; turned, it is a centred column of at most 3:4.
+        const columnWidth = Math.min(width, height * 0.75);
+        const left = (width - columnWidth) / 2;
+        const drawn = [Math.round(columnWidth * dpr), height * dpr];
+        await page.waitForFunction(([w, h]) => Math.abs(Module.canvas.width - w) <= 1 && Module.canvas.height === h,
+          drawn, { timeout: 5000 }).catch(async () => {
           const got = await page.evaluate(() => `${Module.canvas.width}x${Module.canvas.height}`);
-          throw new Error(`the canvas stayed ${got} at ${width}x${height} @${dpr}`);
+          throw new Error(`the canvas stayed ${got} at ${width}x${height} @${dpr}, not ${drawn.join('x')}`);
         });
         await page.waitForTimeout(300);
-        // The scene's root spans the page: its bottom left and top right corners at the page's corners
+        // The scene's root spans the canvas: its bottom left and top right corners at the column's corners
         // (a layout left at the old size or a stretched picture puts them elsewhere).
-        const corners = [[0, 0, 0, height], [1, 1, width, 0]];
+        const corners = [[0, 0, left, height], [1, 1, left + columnWidth, 0]];
         for (const [fx, fy, x, y] of corners) {
           const at = await page.evaluate(([a, b]) => window.tovo.locate('sc-01-cat', false, -1, a, b), [fx, fy]);
           if (!at || Math.abs(at.x - x) > 1 || Math.abs(at.y - y) > 1)
