@@ -3,8 +3,8 @@
 // Play, the phone turned to landscape and back (the canvas and the scene following, Pause and Play tapped),
 // Home, the gate answered right, About and back; the sound running after the first tap with signal
 // at an analyser; the page hidden and shown as the background and foreground; a reload keeping the sound
-// switch; an offline reload that starts and plays, and Escape as the back key. Judged by
-// the trace, the console and screenshots (written to OUT/DEVICE/).
+// switch; an offline reload that starts and plays, and Escape as the back key; launches with the pack's
+// second part held back. Judged by the trace, the console and screenshots (written to OUT/DEVICE/).
 //   node tests/web/e2e.mjs PAGE_DIR OUT_DIR
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
@@ -233,6 +233,43 @@ for (const device of devices) {
   game.saveTrace();
   await context.close();
 }
+
+// The pack's second part held back: the boot screen and the selector draw their first frames from the
+// first part alone, opening nothing that is missing; a day named by "?start" runs nothing until the
+// second part is in, and then opens.
+await steps.run('the first part of the pack launches the boot screen and the selector; a day waits for the rest', async () => {
+  const { name, ...options } = devices[0];
+  for (const level of ['', 'sc-00-selector', 'sc-01-cat']) {
+    const context = await browser.newContext({ ...options, serviceWorkers: 'block' });
+    let release;
+    const held = new Promise((resolve) => (release = resolve));
+    await context.route('**/tovosport-later.pack', async (route) => {
+      await held;
+      await route.continue();
+    });
+    const page = await context.newPage();
+    const lines = [];
+    page.on('console', (message) => lines.push(message.text()));
+    await page.goto(server.url + (level ? '?start=' + level : ''));
+    const what = level || 'the boot screen';
+    if (level === 'sc-01-cat') {
+      await page.waitForTimeout(1500);
+      const ran = await page.evaluate(() => window.tovo.trace.length + window.tovo.log.length);
+      if (ran) throw new Error(`${what} ran before the second part was in`);
+    } else {
+      await page.waitForFunction(() => window.tovo.firstFrame, null, { timeout: 30000 });
+    }
+    release();
+    await page.waitForFunction(() => window.tovo.packReady, null, { timeout: 30000 });
+    if (level === 'sc-01-cat') {
+      await page.waitForFunction(() => window.tovo.trace.some((l) => l.includes('"level.change"') && l.includes('"sc-01-cat"')),
+        null, { timeout: 30000 });
+    }
+    const missing = lines.filter((l) => /FileUtils|could not be loaded|not found/.test(l));
+    if (missing.length) throw new Error(`${what}: ${missing.join('; ')}`);
+    await context.close();
+  }
+});
 
 await browser.close();
 server.close();

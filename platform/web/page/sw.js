@@ -10,7 +10,7 @@ const CACHE = 'tovosport-' + BUILD;
 // missing is filled as it is asked for.
 const SHELL = ['./', 'tovo-page.js', 'tovosport.js', 'tovosport.worker.js', 'manifest.webmanifest', 'icon-192.png',
   'icon-512.png'];
-const APP = SHELL.concat(['tovosport.wasm', 'tovosport-launch.pack', 'tovosport-voices.pack']);
+const APP = SHELL.concat(['tovosport.wasm', 'tovosport-launch.pack', 'tovosport-later.pack']);
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(SHELL)).then(() => self.skipWaiting()));

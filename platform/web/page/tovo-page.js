@@ -31,8 +31,8 @@
   }
 
   // The module and the pack are fetched here, before tovosport.js has even arrived. The pack comes in two
-  // parts (tools/web/pack-files.py): what the game launches with, then the voice lines, fetched once the
-  // first part is in so that they do not slow it down. On a first visit no service worker answers yet:
+  // parts (tools/web/pack-files.py): what the boot screen and the selector open until their first frame,
+  // then the rest, fetched once the first part is in so that it does not slow it down. On a first visit no service worker answers yet:
   // each answer is then also put in the worker's cache (sw.js caches only the small files itself), so that
   // every byte travels once; later visits are answered from that cache.
   const CACHE = 'tovosport-@TOVO_BUILD_STAMP@';
@@ -50,12 +50,12 @@
   }
   const wasm = fetchApp('tovosport.wasm');
   const launchPart = fetchApp('tovosport-launch.pack').then((response) => response.arrayBuffer());
-  const voicesPart = launchPart.catch(() => {}).then(() => fetchApp('tovosport-voices.pack')).then((response) => response.arrayBuffer());
+  const laterPart = launchPart.catch(() => {}).then(() => fetchApp('tovosport-later.pack')).then((response) => response.arrayBuffer());
   // Each failure is reported where the part is used.
-  for (const promise of [wasm, launchPart, voicesPart]) promise.catch(() => {});
+  for (const promise of [wasm, launchPart, laterPart]) promise.catch(() => {});
 
   // A part of the pack: a line of JSON naming each file (below /pack) and its size, then the files' bytes
-  // in that order. The files are made over the part's own bytes, not copied.
+  // in that order. The files are made over the part's own bytes, not copied. Returns the part's index.
   const madeFolders = new Set();
   function unpack(buffer) {
     const FS = Module.FS;
@@ -77,7 +77,7 @@
       at += size;
     }
     if (at !== bytes.length) throw new Error((bytes.length - at) + ' bytes after the last file');
-    return index.files.length;
+    return index;
   }
 
   // One write-back of the store at a time; a request during a write is served by one more after it.
@@ -134,8 +134,8 @@
   if (startLevel) tovo.started = true;
 
   // The game's first frame is drawn as soon as it launches; the tap that starts it is offered, and in a
-  // level started by "?start" further frames run, once the whole pack is in: nothing of the game asks for
-  // a voice line before.
+  // level started by "?start" further frames run, once the whole pack is in: the first frame opens only
+  // files of the first part.
   let startOffered = false;
   function offerStart() {
     if (startOffered || !tovo.firstFrame || !tovo.packReady) return;
@@ -158,7 +158,8 @@
     },
     // As soon as the module's script has run, in parallel with the module's compiling: main waits for the
     // user's data folder, which lives in IndexedDB (loaded here, written back after each flush), and for
-    // the pack's first part.
+    // the pack's first part (and for every part when "?start" names a level the first part does not
+    // launch).
     preInit: [
       function () {
         Module.FS.mkdir('/data');
@@ -169,16 +170,17 @@
           Module.removeRunDependency('tovo-store');
         });
         Module.addRunDependency('tovo-pack');
-        launchPart.then((buffer) => {
-          unpack(buffer);
-          Module.removeRunDependency('tovo-pack');
-        }).catch((err) => output('web: the game cannot start: tovosport-launch.pack could not be loaded: ' + err, true));
-        // Without the voice lines the game still plays (each missing line is reported as it is asked for).
-        voicesPart.then(unpack).catch((err) => output('web: tovosport-voices.pack could not be loaded: ' + err, true))
+        const laterUnpacked = laterPart.then(unpack)
+          .catch((err) => output('web: the game lacks files: tovosport-later.pack could not be loaded: ' + err, true))
           .finally(() => {
             tovo.packReady = true;
             offerStart();
           });
+        launchPart.then((buffer) => {
+          const levels = unpack(buffer).levels || [];
+          return startLevel && !levels.includes(startLevel) ? laterUnpacked : null;
+        }).then(() => Module.removeRunDependency('tovo-pack'))
+          .catch((err) => output('web: the game cannot start: tovosport-launch.pack could not be loaded: ' + err, true));
       },
     ],
     preMainLoop: () => tovo.packReady || !tovo.firstFrame,
