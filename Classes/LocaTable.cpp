@@ -43,6 +43,8 @@ constexpr LocaRow kRows[] = {
     {"KEY_WEEK_TODAY", "сегодня", "today"},
     {"KEY_WEEK_DONE", "сделано!", "done!"},
     {"KEY_WEEK_CLOSE", "закрыть", "close"},
+    {"KEY_WEEK_NO_REMINDERS", "В этой версии нет напоминаний в 09:00.",
+     "This version sends no 09:00 reminders."},
     {"KEY_DAY_MON", "Понедельник", "Monday"},
     {"KEY_DAY_TUE", "Вторник", "Tuesday"},
     {"KEY_DAY_WED", "Среда", "Wednesday"},

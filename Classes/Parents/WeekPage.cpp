@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/ui/Text.h"
+#include "helpers/platform/android/jni/NotificationHelper.h"
 #include "helpers/sound/SoundFX_HSS.h"
 #include "helpers/svh-utils/UtilsGeneric.h"
 
@@ -83,8 +84,18 @@ void WeekPage::build(const eng::Vec2& origin, const eng::Size& size, const std::
     title->setPosition({size.width / 2.f, size.height * 0.91f});
     addChild(title);
 
-    // Seven rows between the title and the close button, as tall as the screen allows.
-    const float top = size.height * 0.86f;
+    // A build that cannot schedule the 09:00 reminders (a browser) says so under the title, so that a
+    // parent does not wait for them; the rows make room for the line.
+    float top = size.height * 0.86f;
+    if (!CanScheduleReminders()) {
+        auto* notice = makeText(loca->getValue("KEY_WEEK_NO_REMINDERS"), fontFile, 20.f, kInkColor);
+        notice->setName("week-no-reminders");
+        notice->setPosition({size.width / 2.f, top - 12.f});
+        addChild(notice);
+        top -= 36.f;
+    }
+
+    // Seven rows between the title (and the notice) and the close button, as tall as the screen allows.
     const float bottom = size.height * 0.16f;
     const float rowHeight = (top - bottom) / 7.f;
     const float rowWidth = 580.f;
@@ -149,6 +160,7 @@ void WeekPage::build(const eng::Vec2& origin, const eng::Size& size, const std::
     addChild(close);
 
     eng::trace::Event("week.show")
+        .add("reminders", getChildByName("week-no-reminders") == nullptr ? "yes" : "no")
         .add("first", kDayTags[played_days::weekday(week.front())])
         .add("today", played_days::format(today))
         .add("days", shownDays)

@@ -227,6 +227,7 @@ TEST_F(Parents, TheWeekMarksTheMorningsPlayedToTheEnd) {
         EXPECT_EQ(shown.get("first"), view.first);
         EXPECT_EQ(shown.get("days"), view.days);
         EXPECT_EQ(shown.get("played"), view.played);
+        EXPECT_EQ(shown.get("reminders"), "yes") << "the desktop's Java part schedules them: no notice";
     }
 
     // Played on that set-back Wednesday: the stamps from the clock that ran ahead give way.

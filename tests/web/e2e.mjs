@@ -1,7 +1,7 @@
 // The game in Debian's Chromium, headless, as a phone (390 x 844 at 3, touch) and a tablet (768 x 1024
 // at 2, mouse): boot to the selector, a day tapped by its area, Play, the countdown advancing, Pause and
 // Play, the phone turned to landscape and back (the canvas and the scene following, Pause and Play tapped),
-// Home, the gate answered right, About and back; the sound running after the first tap with signal
+// Home, the gate answered right, About (its week page saying a browser sends no reminders) and back; the sound running after the first tap with signal
 // at an analyser; the page hidden and shown as the background and foreground; a reload keeping the sound
 // switch; an offline reload that starts and plays, and Escape as the back key; launches with the pack's
 // second part held back. Judged by the trace, the console and screenshots (written to OUT/DEVICE/).
@@ -184,6 +184,18 @@ for (const device of devices) {
     await game.waitTrace((l) => l.kind === 'level.change' && l.name === 'sc-about');
     await game.settle();
     await game.shot('08-about');
+    // A browser schedules no reminders: the week page says so to the parent.
+    const opened = game.traceCount();
+    await game.tapTarget('week-btn');
+    const week = await game.waitTrace((l, i) => i >= opened && l.kind === 'week.show');
+    if (week.reminders !== 'no') throw new Error(`the week page shows reminders=${week.reminders}`);
+    const notice = await game.text('week-no-reminders');
+    if (!/reminders|напоминаний/.test(notice ?? '')) throw new Error(`the week page's notice reads ${JSON.stringify(notice)}`);
+    await game.settle();
+    await game.shot('08b-week');
+    const closing = game.traceCount();
+    await page.goBack();
+    await game.waitTrace((l, i) => i >= closing && l.kind === 'week.close');
     // The browser's Back is the device's back key.
     const before = game.traceCount();
     await page.goBack();

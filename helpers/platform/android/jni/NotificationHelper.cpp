@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
 #include "engine/core/Boxed.h"
+#include "engine/services/JavaVM.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ void CNotificationHelper::UnschedulePopup(std::string identifier) {
         }
     }
     eng::trace::Event("notify.cancel").add("id", identifier).add("sent", sent);
+}
+
+bool CanScheduleReminders() {
+    return eng::JniHelper::getJavaVM() != nullptr;
 }
 
 void ScheduleWeeklyReminders() {

@@ -21,3 +21,7 @@ public:
 // each of the coming seven days whose 09:00 is still ahead, each with its weekday's text (through
 // g_locaMgr) and the title "tovoFitness". Needs g_javaCallManager and g_locaMgr.
 void ScheduleWeeklyReminders();
+
+// True when this build can schedule reminders at all: its Java part runs (a browser has none, and a
+// desktop whose VM failed to start has none either). Waits for a VM start under way.
+bool CanScheduleReminders();
