@@ -87,7 +87,8 @@ void WeekPage::build(const eng::Vec2& origin, const eng::Size& size, const std::
     // A build that cannot schedule the 09:00 reminders (a browser) says so under the title, so that a
     // parent does not wait for them; the rows make room for the line.
     float top = size.height * 0.86f;
-    if (!CanScheduleReminders()) {
+    const bool remindersScheduled = CanScheduleReminders();
+    if (!remindersScheduled) {
         auto* notice = makeText(loca->getValue("KEY_WEEK_NO_REMINDERS"), fontFile, 20.f, kInkColor);
         notice->setName("week-no-reminders");
         notice->setPosition({size.width / 2.f, top - 12.f});
@@ -160,7 +161,7 @@ void WeekPage::build(const eng::Vec2& origin, const eng::Size& size, const std::
     addChild(close);
 
     eng::trace::Event("week.show")
-        .add("reminders", getChildByName("week-no-reminders") == nullptr ? "yes" : "no")
+        .add("reminders", remindersScheduled ? "yes" : "no")
         .add("first", kDayTags[played_days::weekday(week.front())])
         .add("today", played_days::format(today))
         .add("days", shownDays)

@@ -22,15 +22,6 @@ const std::string kButtonFx = effectFile("fx-button");
 class Flow : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(requirePack()); }
-
-    // A run that must end cleanly with a valid trace.
-    RunResult runClean(GameRun& game, const RunOptions& options) {
-        RunResult result = game.run(options);
-        EXPECT_EQ(result.exitStatus, 0) << result.log;
-        EXPECT_EQ(crashReport(result.log), "");
-        EXPECT_TRUE(result.trace.valid());
-        return result;
-    }
 };
 
 TEST_F(Flow, BootShowsTheSelectorWhenTheLogoEndsAndIgnoresTheBackKeyTillThen) {

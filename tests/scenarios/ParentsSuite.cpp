@@ -62,14 +62,6 @@ int shownAt(const Trace& trace, double t) {
 class Parents : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(requirePack()); }
-
-    RunResult runClean(GameRun& game, RunOptions options) {
-        RunResult result = game.run(options);
-        EXPECT_EQ(result.exitStatus, 0) << result.log;
-        EXPECT_EQ(crashReport(result.log), "");
-        EXPECT_TRUE(result.trace.valid());
-        return result;
-    }
 };
 
 // ---- Captions ---------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Expectations of the scenario suites, from the game's programme table and the generated pack.
 #include "tests/scenarios/support/Scenario.h"
 
+#include <gtest/gtest.h>
 #include <simdjson.h>
 
 #include <cmath>
@@ -89,6 +90,14 @@ std::string crashReport(const std::string& log) {
         }
     }
     return {};
+}
+
+RunResult runClean(GameRun& game, const RunOptions& options) {
+    RunResult result = game.run(options);
+    EXPECT_EQ(result.exitStatus, 0) << result.log;
+    EXPECT_EQ(crashReport(result.log), "");
+    EXPECT_TRUE(result.trace.valid());
+    return result;
 }
 
 bool playedNear(const Trace& trace, const std::string& name, double at) {

@@ -62,6 +62,9 @@ void seedSettings(const std::string& path, const std::map<std::string, int>& int
 // The first sanitizer or crash report line of a log, or empty.
 std::string crashReport(const std::string& log);
 
+// Runs the game once and expects a clean end: status 0, no crash report, a valid trace.
+RunResult runClean(GameRun& game, const RunOptions& options);
+
 // Whether the sound `name` (trace spelling) started within a frame or two of `at`: times computed from
 // the table meet the frame clock's rounding either way.
 bool playedNear(const Trace& trace, const std::string& name, double at);
