@@ -1,6 +1,7 @@
 // The browser build's figures, measured in Debian's Chromium in one run, as a phone (390 x 844 at 3):
-//   web-launch    navigation to the selector's first frame, as a ratio to the floor page's first frame
-//                 (SDL2 and GL ES 2 built the same way, one textured frame); median of 5 fresh visits each
+//   web-launch    navigation to the end of the selector's first frame, as a ratio to the floor page's
+//                 (SDL2 and GL ES 2 built and linked the same way, one textured frame); median of 5 fresh
+//                 visits each
 //   web-frame     main-thread time per frame on Monday's first exercise mid-step (every task the page's
 //                 main thread ran, sound included, from a trace), as a share of the 1/30-s budget, with
 //                 the canvas composited in the GPU process as on a device (SwiftShader as the GPU); the
@@ -38,7 +39,8 @@ async function floorLaunch(browser, url) {
   return ms;
 }
 
-// Milliseconds from navigation to the frame that first shows the selector (its scene change).
+// Milliseconds from navigation to the end of the first frame drawn with the selector shown (as the
+// floor's, once the frame's drawing is handed to GL).
 async function gameLaunch(browser, url) {
   const { context, page } = await freshPage(browser);
   await page.goto(url + '?start=sc-00-selector');
@@ -46,9 +48,11 @@ async function gameLaunch(browser, url) {
     const t = window.tovo && window.tovo.trace;
     if (!t) return null;
     const change = t.findIndex((l) => l.includes('"level.change"') && l.includes('"sc-00-selector"'));
-    if (change < 0) return null;
-    for (let i = change; i < t.length; i++) if (t[i].includes('"scene.replace"')) return window.tovo.traceAt[i];
-    return null;
+    const shown = t.findIndex((l, i) => i > change && l.includes('"scene.replace"'));
+    if (change < 0 || shown < 0) return null;
+    const drawn = t.findIndex((l, i) => i > shown && l.includes('"web.first_frame"'));
+    if (drawn < 0) throw new Error('the selector came after the first frame');
+    return window.tovo.traceAt[drawn];
   }, null, { timeout: 60000, polling: 20 });
   const value = await ms.jsonValue();
   await context.close();

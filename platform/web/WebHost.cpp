@@ -17,6 +17,7 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "engine/ui/LayoutPass.h"
+#include "hss/backends/SdlOutput.h"
 #include "web/WebStore.h"
 
 namespace eng::web {
@@ -109,6 +110,7 @@ void frame() {
     if (!g_host->firstFrameDrawn) {
         g_host->firstFrameDrawn = true;
         trace::Event("web.first_frame");
+        hss::SdlOutput::releaseOpening();
         EM_ASM({
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
@@ -135,6 +137,8 @@ int runInBrowser(const WebApp& webApp) {
     SDLGLView::installFactory();
     GLFrameRenderer::install();
 
+    // The sound device opens once the first frame is drawn (the audio context is slow to make).
+    hss::SdlOutput::holdOpening();
     g_host = new Host();
     g_host->app = webApp.makeApp();
     g_host->app->initGLContextAttrs();
@@ -152,6 +156,9 @@ int runInBrowser(const WebApp& webApp) {
         }
     }
     emscripten_set_main_loop(frame, 0, false);
+    // The first frame is drawn now rather than at the next animation frame, so that the browser shows
+    // it at that one.
+    frame();
     return 0;
 }
 

@@ -13,6 +13,15 @@ namespace {
 
 constexpr int kMaxDimension = 16384;
 
+// A refusal past the size check (out of memory) shows as a GL error. WebGL is the exception: there each
+// glGetError is a round trip that waits for the upload itself to finish, and a context that runs out of
+// memory is lost instead.
+#ifdef __EMSCRIPTEN__
+constexpr bool kChecksErrors = false;
+#else
+constexpr bool kChecksErrors = true;
+#endif
+
 Size pointsFor(int width, int height) {
     float scale = Director::getInstance()->getContentScaleFactor();
     if (!(scale > 0.f)) scale = 1.f;
@@ -45,6 +54,9 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& name) {
     texture->m_opaque = !image.hasAlpha || allPixelsOpaque(image);
     if (image.hasAlpha) image.premultiplyAlpha();
     texture->m_pending = std::move(image.pixels);
+    // With a context at hand the pixels go to GL now: the upload proceeds while the scene is still being
+    // built, instead of holding up its first frame.
+    if (glcontext::isAlive()) texture->prepare();
     texture->autorelease();
     return texture;
 }
@@ -102,7 +114,9 @@ bool Texture2D::upload(const uint8_t* pixels) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (m_pixelsWide > maxSize || m_pixelsHigh > maxSize) return false;
 
-    while (glGetError() != GL_NO_ERROR) {
+    if (kChecksErrors) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
     }
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -117,7 +131,7 @@ bool Texture2D::upload(const uint8_t* pixels) {
     m_contextGeneration = glcontext::generation();
     applyFilter();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    if (glGetError() != GL_NO_ERROR) {
+    if (kChecksErrors && glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
         m_name = 0;
         return false;

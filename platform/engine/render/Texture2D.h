@@ -1,5 +1,5 @@
-// A GL texture made from a decoded picture (uploaded when first drawn, so that sizes are known without
-// a GL context) or left blank for drawing into (render textures).
+// A GL texture made from a decoded picture (uploaded at once when a GL context exists, else when first
+// drawn, so that sizes are known without one) or left blank for drawing into (render textures).
 #pragma once
 
 #include "engine/base/Math.h"
@@ -15,9 +15,9 @@ namespace eng {
 class Texture2D : public Ref {
 public:
     // A texture of `image` (its pixels are taken over: pass it moved to spare a copy), premultiplied
-    // unless it is opaque or already premultiplied; the pixels go to
-    // GL on the first prepare(). Null with one log line when the picture is empty or larger than
-    // 16384 pixels a side. Autoreleased. Main thread; needs no GL context.
+    // unless it is opaque or already premultiplied; the pixels go to GL now when a context exists, else
+    // on the first prepare(). Null with one log line when the picture is empty or larger than 16384
+    // pixels a side. Autoreleased. Main thread; needs no GL context.
     static Texture2D* createWithImage(Image image, const std::string& name = {});
     // A blank RGBA texture of the given pixel size (render targets), or null with one log line.
     // Autoreleased. Main thread, GL context current.

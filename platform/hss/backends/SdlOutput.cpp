@@ -4,23 +4,54 @@
 #include <SDL2/SDL.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/base/Log.h"
 
 namespace hss {
+namespace {
+
+bool g_holding = false;
+std::vector<SdlOutput*> g_waiting;
+
+}  // namespace
+
+void SdlOutput::holdOpening() {
+    g_holding = true;
+}
+
+void SdlOutput::releaseOpening() {
+    g_holding = false;
+    std::vector<SdlOutput*> waiting;
+    waiting.swap(g_waiting);
+    for (SdlOutput* output : waiting) {
+        output->m_waiting = false;
+        output->open();
+    }
+}
 
 bool SdlOutput::start(const OutputFormat& format, SampleSource& source) {
-    if (m_device != 0) return false;
+    if (m_device != 0 || m_waiting) return false;
+    m_source = &source;
+    m_format = format;
+    m_paused = false;
+    if (g_holding) {
+        m_waiting = true;
+        g_waiting.push_back(this);
+        return true;
+    }
+    return open();
+}
+
+bool SdlOutput::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         eng::engineLog("hss: SDL audio is not available: %s", SDL_GetError());
         return false;
     }
-    m_source = &source;
-    m_channels = format.channels;
     SDL_AudioSpec want{};
-    want.freq = static_cast<int>(format.frequency);
+    want.freq = static_cast<int>(m_format.frequency);
     want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(format.channels);
+    want.channels = static_cast<Uint8>(m_format.channels);
     want.samples = 1024;
     want.callback = &SdlOutput::pull;
     want.userdata = this;
@@ -31,13 +62,13 @@ bool SdlOutput::start(const OutputFormat& format, SampleSource& source) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    SDL_PauseAudioDevice(m_device, 0);
+    SDL_PauseAudioDevice(m_device, m_paused ? 1 : 0);
     return true;
 }
 
 void SdlOutput::pull(void* self, Uint8* stream, int bytes) {
     auto* output = static_cast<SdlOutput*>(self);
-    const size_t frames = static_cast<size_t>(bytes) / (sizeof(int16_t) * output->m_channels);
+    const size_t frames = static_cast<size_t>(bytes) / (sizeof(int16_t) * output->m_format.channels);
     try {
         output->m_source->render(reinterpret_cast<int16_t*>(stream), frames);
     } catch (...) {
@@ -47,14 +78,20 @@ void SdlOutput::pull(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlOutput::pause() {
+    m_paused = true;
     if (m_device != 0) SDL_PauseAudioDevice(m_device, 1);
 }
 
 void SdlOutput::resume() {
+    m_paused = false;
     if (m_device != 0) SDL_PauseAudioDevice(m_device, 0);
 }
 
 void SdlOutput::stop() {
+    if (m_waiting) {
+        m_waiting = false;
+        std::erase(g_waiting, this);
+    }
     if (m_device == 0) return;
     SDL_CloseAudioDevice(m_device);
     m_device = 0;

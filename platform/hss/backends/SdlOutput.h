@@ -13,6 +13,13 @@ class SdlOutput final : public Output {
 public:
     ~SdlOutput() override { stop(); }
 
+    // While held, start() only notes the device and answers true; release opens every device noted (with
+    // the pause each was last given). A browser holds them until its first frame is drawn: opening the
+    // audio context costs a launch tens of milliseconds, and nothing is heard before the first tap anyway.
+    // Main thread.
+    static void holdOpening();
+    static void releaseOpening();
+
     const char* name() const override { return "sdl"; }
     bool start(const OutputFormat& format, SampleSource& source) override;
     void pause() override;
@@ -21,10 +28,13 @@ public:
 
 private:
     static void pull(void* self, Uint8* stream, int bytes);
+    bool open();
 
     SampleSource* m_source = nullptr;
     SDL_AudioDeviceID m_device = 0;
-    unsigned m_channels = 1;
+    OutputFormat m_format;
+    bool m_waiting = false;  // started while held: opened at release
+    bool m_paused = false;
 };
 
 }  // namespace hss

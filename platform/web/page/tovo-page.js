@@ -32,17 +32,25 @@
 
   // The module and the pack are fetched here, before tovosport.js has even arrived. The pack comes in two
   // parts (tools/web/pack-files.py): what the boot screen and the selector open until their first frame,
-  // then the rest, fetched once the first part is in so that it does not slow it down. On a first visit no service worker answers yet:
-  // each answer is then also put in the worker's cache (sw.js caches only the small files itself), so that
-  // every byte travels once; later visits are answered from that cache.
+  // then the rest, fetched once that frame is drawn (or at once when the level "?start" names needs it):
+  // a response's body is read on the page's main thread, where it would hold up the launch. On a first
+  // visit no service worker answers yet: each answer is then also put in the worker's cache (sw.js caches
+  // only the small files itself), after the first frame for the same reason, so that every byte travels
+  // once; later visits are answered from that cache.
+  let firstFrameDrawn;
+  const afterFirstFrame = new Promise((resolve) => {
+    firstFrameDrawn = resolve;
+  });
   const CACHE = 'tovosport-@TOVO_BUILD_STAMP@';
+  // The user's data folder (WebHost.h's kDataDir), kept in IndexedDB.
+  const DATA_DIR = '/data';
   const firstVisit = !('serviceWorker' in navigator && navigator.serviceWorker.controller);
   function fetchApp(name) {
     return fetch(name, { credentials: 'same-origin' }).then((response) => {
       if (!response.ok) throw new Error('HTTP ' + response.status);
       if (firstVisit && window.caches) {
         const copy = response.clone();
-        caches.open(CACHE).then((cache) => cache.put(name, copy))
+        afterFirstFrame.then(() => caches.open(CACHE)).then((cache) => cache.put(name, copy))
           .catch((err) => output('web: ' + name + ' was not cached: ' + err, true));
       }
       return response;
@@ -50,9 +58,38 @@
   }
   const wasm = fetchApp('tovosport.wasm');
   const launchPart = fetchApp('tovosport-launch.pack').then((response) => response.arrayBuffer());
-  const laterPart = launchPart.catch(() => {}).then(() => fetchApp('tovosport-later.pack')).then((response) => response.arrayBuffer());
+  let fetchLaterPart;
+  const laterPart = new Promise((resolve) => {
+    fetchLaterPart = resolve;
+  }).then(() => fetchApp('tovosport-later.pack')).then((response) => response.arrayBuffer());
+  afterFirstFrame.then(() => fetchLaterPart());
   // Each failure is reported where the part is used.
   for (const promise of [wasm, launchPart, laterPart]) promise.catch(() => {});
+
+  // The user's store is opened now, while the module downloads, and handed to the runtime's IndexedDB
+  // file system (which would otherwise open it only once its script has run): the same database, its
+  // version and its object store as the runtime makes them. When the runtime's differ, it opens the
+  // store itself.
+  const STORE_VERSION = 21;
+  const STORE_OBJECTS = 'FILE_DATA';
+  const storeOpened = new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(DATA_DIR, STORE_VERSION);
+    } catch (err) {
+      resolve(null);
+      return;
+    }
+    request.onupgradeneeded = () => {
+      const files = request.result.createObjectStore(STORE_OBJECTS);
+      files.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = (e) => {
+      e.preventDefault();
+      resolve(null);
+    };
+  });
 
   // A part of the pack: a line of JSON naming each file (below /pack) and its size, then the files' bytes
   // in that order. The files are made over the part's own bytes, not copied. Returns the part's index.
@@ -162,12 +199,17 @@
     // launch).
     preInit: [
       function () {
-        Module.FS.mkdir('/data');
-        Module.FS.mount(Module.IDBFS, {}, '/data');
+        const IDBFS = Module.IDBFS;
+        Module.FS.mkdir(DATA_DIR);
+        Module.FS.mount(IDBFS, {}, DATA_DIR);
         Module.addRunDependency('tovo-store');
-        Module.FS.syncfs(true, function (err) {
-          if (err) output('web: the store could not be read: ' + err, true);
-          Module.removeRunDependency('tovo-store');
+        storeOpened.then((db) => {
+          if (db && IDBFS.DB_VERSION === STORE_VERSION && IDBFS.DB_STORE_NAME === STORE_OBJECTS) IDBFS.dbs[DATA_DIR] = db;
+          else if (db) db.close();
+          Module.FS.syncfs(true, function (err) {
+            if (err) output('web: the store could not be read: ' + err, true);
+            Module.removeRunDependency('tovo-store');
+          });
         });
         Module.addRunDependency('tovo-pack');
         const laterUnpacked = laterPart.then(unpack)
@@ -178,7 +220,9 @@
           });
         launchPart.then((buffer) => {
           const levels = unpack(buffer).levels || [];
-          return startLevel && !levels.includes(startLevel) ? laterUnpacked : null;
+          if (!startLevel || levels.includes(startLevel)) return null;
+          fetchLaterPart();
+          return laterUnpacked;
         }).then(() => Module.removeRunDependency('tovo-pack'))
           .catch((err) => output('web: the game cannot start: tovosport-launch.pack could not be loaded: ' + err, true));
       },
@@ -187,6 +231,7 @@
     tovoSyncStore: syncStore,
     onFirstFrame: function () {
       tovo.firstFrame = true;
+      firstFrameDrawn();
       offerStart();
     },
   };
@@ -208,6 +253,6 @@
   tovo.text = (name) => Module.ccall('tovo_web_text', 'string', ['string'], [name]);
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-    navigator.serviceWorker.register('sw.js').catch((err) => output('web: no service worker: ' + err, true));
+    afterFirstFrame.then(() => navigator.serviceWorker.register('sw.js')).catch((err) => output('web: no service worker: ' + err, true));
   }
 })();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "hss/backends/SdlOutput.h"
 #include "tests/support/TempDir.h"
 
 namespace hss::test {
@@ -141,24 +142,26 @@ TEST(CaptureFile, IsACompleteWavFileAfterEveryFrame) {
     setOutputOverride(std::nullopt);
 }
 
+// A short sound's end, as the output's thread reports it.
+struct Ending : SoundListener {
+    void onChannelStopPlaying(Channel*, void*) override {
+        std::lock_guard lock(mutex);
+        thread = std::this_thread::get_id();
+        ended = true;
+        changed.notify_all();
+    }
+    bool waitFor(std::chrono::milliseconds timeout) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, timeout, [this] { return ended; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    std::thread::id thread;
+};
+
 // The real-time outputs mix on their own thread: a short sound ends by itself, but not while suspended.
 TEST(RealTimeOutputs, PlaySoundsToTheirEndOnTheirOwnThread) {
-    struct Ending : SoundListener {
-        void onChannelStopPlaying(Channel*, void*) override {
-            std::lock_guard lock(mutex);
-            thread = std::this_thread::get_id();
-            ended = true;
-            changed.notify_all();
-        }
-        bool waitFor(std::chrono::milliseconds timeout) {
-            std::unique_lock lock(mutex);
-            return changed.wait_for(lock, timeout, [this] { return ended; });
-        }
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool ended = false;
-        std::thread::id thread;
-    };
     const std::string bytes = tones::encodeTone({kRate, 1, 0.05, 440.0, 0.5f});
     for (OutputKind kind : {OutputKind::Null, OutputKind::Sdl}) {
         SCOPED_TRACE(kind == OutputKind::Null ? "null" : "sdl (dummy driver)");
@@ -176,6 +179,39 @@ TEST(RealTimeOutputs, PlaySoundsToTheirEndOnTheirOwnThread) {
         EXPECT_TRUE(ending.waitFor(std::chrono::seconds(10)));
         EXPECT_NE(ending.thread, std::this_thread::get_id());
     }
+    setOutputOverride(std::nullopt);
+}
+
+// A device opened while the SDL output holds opening plays nothing until released; then a sound played
+// meanwhile plays from its start, and a suspend made meanwhile still holds until resumed.
+TEST(RealTimeOutputs, SdlDevicesHeldAtOpeningStartAtRelease) {
+    const std::string bytes = tones::encodeTone({kRate, 1, 0.05, 440.0, 0.5f});
+    setOutputOverride(OutputSettings{OutputKind::Sdl, "", false});
+    for (bool suspended : {false, true}) {
+        SCOPED_TRACE(suspended ? "suspended while held" : "playing while held");
+        SdlOutput::holdOpening();
+        std::unique_ptr<Speaker> speaker(createSpeaker(nullptr));
+        ASSERT_TRUE(speaker->open(kRate, 16, false, 0));
+        Ending ending;
+        Sound* sound = speaker->createSound(bytes.data(), kMemoryCopy, bytes.size());
+        sound->addListener(&ending, kEventChannelStopped, nullptr);
+        speaker->playSound(sound, kPlayAnyFreeChannel);
+        if (suspended) speaker->suspend();
+        EXPECT_FALSE(ending.waitFor(std::chrono::milliseconds(300)));
+        SdlOutput::releaseOpening();
+        if (suspended) {
+            EXPECT_FALSE(ending.waitFor(std::chrono::milliseconds(300)));
+            speaker->resume();
+        }
+        EXPECT_TRUE(ending.waitFor(std::chrono::seconds(10)));
+    }
+    // A speaker closed while held is forgotten: releasing opens nothing of it.
+    SdlOutput::holdOpening();
+    {
+        std::unique_ptr<Speaker> speaker(createSpeaker(nullptr));
+        ASSERT_TRUE(speaker->open(kRate, 16, false, 0));
+    }
+    SdlOutput::releaseOpening();
     setOutputOverride(std::nullopt);
 }
 
