@@ -9,6 +9,7 @@
 #include "Classes/Parents/WeekPage.h"
 #include "Classes/SoundNames.h"
 #include "engine/core/Director.h"
+#include "engine/ui/LayoutPass.h"
 #include "engine/ui/Text.h"
 #include "helpers/sound/SoundFX_HSS.h"
 
@@ -16,8 +17,10 @@ namespace {
 
 constexpr const char* kFontFrom = "rate-label";  // the buttons write in About's own bold font
 constexpr const char* kStrip = "crosspromo-scrollview";
-constexpr eng::Size kButtonSize{200.f, 62.f};  // fits between the strip's outer buttons
-constexpr float kGap = 12.f;
+constexpr const char* kHolder = "parent-buttons";
+constexpr eng::Size kButtonSize{240.f, 62.f};  // fits between the strip's outer buttons, clear of them
+constexpr float kGap = 16.f;
+constexpr float kFootHeight = 150.f;  // the holder's height at the foot of a layout without the strip
 constexpr eng::Color3B kButtonColor{66, 120, 80};  // white text on it: 5:1
 constexpr float kFontSize = 22.f;
 
@@ -45,12 +48,27 @@ void addAboutParentButtons(eng::Node* level, eng::Node* layout) {
     const std::string font = fontSource != nullptr ? fontSource->getFontName() : std::string();
     const LocaManager* loca = LocaManager::getInstance();
 
-    // The centre of the strip, in the layout's space; without a strip, low in the middle of the screen.
-    eng::Vec2 centre{layout->getContentSize().width / 2.f, layout->getContentSize().height * 0.12f};
-    if (const eng::Node* strip = layout->getChildByName(kStrip)) {
-        const eng::Rect box = strip->getBoundingBox();
-        centre = {box.getMidX(), box.getMidY()};
+    // A holder of the strip's size under the strip's own layout rule, so that the buttons stay over the
+    // strip's middle on every screen and follow it when the visible area changes; without a strip, a
+    // holder along the foot of the screen.
+    eng::ui::Layout* holder = eng::ui::Layout::create();
+    holder->setName(kHolder);
+    eng::ui::LayoutRule rule;
+    if (const auto* strip = layout->getChildByName<eng::ui::Widget>(kStrip)) {
+        holder->setContentSize(strip->getContentSize());
+        holder->setAnchorPoint(strip->getAnchorPoint());
+        holder->setPosition(strip->getPosition());
+        rule = strip->getLayoutRule();
+    } else {
+        holder->setContentSize({layout->getContentSize().width, kFootHeight});
+        rule.left = 0.f;
+        rule.right = 0.f;
+        rule.percentY = 5.f;
     }
+    holder->setLayoutRule(rule);
+    eng::ui::applyLayoutRule(holder, layout->getContentSize());
+    layout->addChild(holder);
+    const eng::Vec2 centre{holder->getContentSize().width / 2.f, holder->getContentSize().height / 2.f};
 
     eng::ui::Layout* captions = makeButton("captions-btn", loca->getValue(captionsKey()), font);
     captions->setPosition({centre.x - kButtonSize.width / 2.f, centre.y + kGap / 2.f});
@@ -60,7 +78,7 @@ void addAboutParentButtons(eng::Node* level, eng::Node* layout) {
         if (auto* label = captions->getChildByName<eng::ui::Text>("captions-btn-label"))
             label->setString(LocaManager::getInstance()->getValue(captionsKey()));
     });
-    layout->addChild(captions);
+    holder->addChild(captions);
 
     eng::ui::Layout* week = makeButton("week-btn", loca->getValue("KEY_WEEK_BUTTON"), font);
     week->setPosition({centre.x - kButtonSize.width / 2.f, centre.y - kGap / 2.f - kButtonSize.height});
@@ -68,5 +86,5 @@ void addAboutParentButtons(eng::Node* level, eng::Node* layout) {
         getSoundManager()->playFX(GameSounds::kClick, false, false);
         WeekPage::openOn(level, font);
     });
-    layout->addChild(week);
+    holder->addChild(week);
 }

@@ -6,6 +6,7 @@ namespace eng {
 class Node;
 }
 
-// Adds both buttons to About's `layout`; `level` is About itself, which the week page covers. A layout
-// without the strip gets the buttons at the foot of the screen. Nothing is logged either way.
+// Adds both buttons to About's `layout`, in a holder laid out by the strip's rule; `level` is About
+// itself, which the week page covers. A layout without the strip gets the buttons at the foot of the
+// screen. Nothing is logged either way.
 void addAboutParentButtons(eng::Node* level, eng::Node* layout);

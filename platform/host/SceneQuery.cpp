@@ -2,6 +2,7 @@
 #include "host/SceneQuery.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -82,6 +83,20 @@ std::optional<Vec2> findAreaPoint(Node* root, const std::string& name) {
     return point;
 }
 
+std::vector<NodeBox> listShownBoxes(Node* root) {
+    std::vector<NodeBox> boxes;
+    visitShown(root, [&](Node* node) {
+        if (node->getName().empty()) return false;
+        const Size& size = node->getContentSize();
+        const Vec2 a = node->convertToWorldSpace({0.f, 0.f});
+        const Vec2 b = node->convertToWorldSpace({size.width, size.height});
+        boxes.push_back({node->getName(), Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x),
+                                               std::abs(b.y - a.y))});
+        return false;
+    });
+    return boxes;
+}
+
 std::vector<TapTarget> listTapTargets(Node* root) {
     std::vector<TapTarget> targets;
     visitShown(root, [&](Node* node) {
@@ -93,7 +108,8 @@ std::vector<TapTarget> listTapTargets(Node* root) {
         if (skeleton == nullptr || skeleton->getSkeleton() == nullptr) return false;
         for (const skel::Slot& slot : skeleton->getSkeleton()->getSlots()) {
             const std::string& name = slot.getData().name;
-            if (const std::optional<Vec2> centre = areaCentre(*skeleton, name)) targets.push_back({name, true, *centre});
+            if (const std::optional<Vec2> centre = areaCentre(*skeleton, name))
+                targets.push_back({name, true, *centre});
         }
         return false;
     });

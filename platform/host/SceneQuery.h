@@ -36,6 +36,15 @@ struct TapTarget {
     Vec2 point;
 };
 
+// A named node's box on screen: its content rectangle in design units (rotation not followed).
+struct NodeBox {
+    std::string name;
+    Rect rect;
+};
+
+// Every shown named node below `root` (and `root`), depth first in drawing order.
+std::vector<NodeBox> listShownBoxes(Node* root);
+
 // Every shown named node below `root` and every bounding-box area of its shown skeletons, depth first in
 // drawing order.
 std::vector<TapTarget> listTapTargets(Node* root);

@@ -140,6 +140,15 @@ bool SessionRunner::perform(const ScriptCommand& c, double now) {
                 .add("resident_kb", static_cast<int64_t>(use.residentKb));
             break;
         }
+        case ScriptCommand::Kind::Boxes:
+            for (const NodeBox& box : listShownBoxes(visibleScene()))
+                trace::Event("node.box")
+                    .add("name", box.name)
+                    .add("x", box.rect.getMinX())
+                    .add("y", box.rect.getMinY())
+                    .add("w", box.rect.size.width)
+                    .add("h", box.rect.size.height);
+            break;
         case ScriptCommand::Kind::Quit:
             return false;
     }

@@ -37,7 +37,9 @@ Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text) {
         std::istringstream words(line);
         std::string at;
         if (!(words >> at)) continue;
-        auto fail = [&](const std::string& why) { return Error{"line " + std::to_string(number) + ": " + why}; };
+        auto fail = [&](const std::string& why) {
+            return Error{"line " + std::to_string(number) + ": " + why};
+        };
         ScriptCommand c;
         c.line = number;
         std::string verb;
@@ -95,6 +97,8 @@ Result<std::vector<ScriptCommand>> parseSessionScript(const std::string& text) {
             }
         } else if (verb == "memory") {
             c.kind = ScriptCommand::Kind::Memory;
+        } else if (verb == "boxes") {
+            c.kind = ScriptCommand::Kind::Boxes;
         } else if (verb == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
         } else {

@@ -14,6 +14,7 @@
 //                             an hour of random play from seed 7 (taps on what is shown, the back key
 //                             unless that node is shown, trips to the background)
 //   at 11 memory              one trace line with the live heap and the resident size
+//   at 11 boxes               one trace line per shown named node: its box on screen in design units
 //   at 12 quit                ends the session
 #pragma once
 
@@ -27,7 +28,19 @@
 namespace eng::host {
 
 struct ScriptCommand {
-    enum class Kind { Tap, TapNode, TapArea, Key, Background, Foreground, Screenshot, Monkey, Memory, Quit };
+    enum class Kind {
+        Tap,
+        TapNode,
+        TapArea,
+        Key,
+        Background,
+        Foreground,
+        Screenshot,
+        Monkey,
+        Memory,
+        Boxes,
+        Quit
+    };
     double at = 0.0;
     Kind kind = Kind::Quit;
     float x = 0.f, y = 0.f;  // tap: a design point; tap-node: fractions of the node's size

@@ -4,7 +4,9 @@
 // under a faked clock across midnight, a week's end, time zones and a clock set back).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/render/Image.h"
@@ -125,6 +127,96 @@ TEST_F(Parents, CaptionsAreOffByDefaultAndFollowTheSwitchAcrossLaunches) {
     const RunResult none = runClean(game, {play, {"--start", kTuesday, "--lang", "en"}, "", 0});
     EXPECT_TRUE(playedNear(none.trace, effectFile("en/vt-1"), 2.0));
     EXPECT_TRUE(none.trace.all("caption.show").empty());
+}
+
+// ---- About's layout -----------------------------------------------------------------------------------
+
+// A node's box on screen as a run's "boxes" command wrote it.
+struct ScreenBox {
+    float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
+    float right() const { return x + w; }
+    float top() const { return y + h; }
+};
+
+// The distance between two boxes along the axis that parts them; negative when they overlap.
+float gapBetween(const ScreenBox& a, const ScreenBox& b) {
+    return std::max({b.x - a.right(), a.x - b.right(), b.y - a.top(), a.y - b.top()});
+}
+
+TEST_F(Parents, AboutKeepsItsHeadingButtonsAndCardApartOnATabletAndAPhoneInBothLanguages) {
+    struct Screen {
+        const char* size;
+        float visibleHeight;
+    };
+    // A tablet (3:4, the shortest visible area) and a tall phone (390x844 at 3 pixels a point).
+    const Screen screens[] = {{"768x1024", 853.f}, {"1170x2532", 1385.f}};
+    // Each of these clear of every other by at least kClear design units.
+    constexpr float kClear = 16.f;
+    const std::vector<std::string> apart = {"about-card", "other-apps-label", "captions-btn",
+                                            "week-btn",   "crosspromo-btn-1", "crosspromo-btn-3"};
+    const std::vector<std::string> buttons = {"close-btn", "rate-btn",         "captions-btn",
+                                              "week-btn",  "crosspromo-btn-1", "crosspromo-btn-3"};
+    const std::vector<std::string> credits = [] {  // the labels of the card
+        std::vector<std::string> names;
+        for (const char* role : {"concept", "illustration", "programming", "animation", "music", "reader"})
+            for (const char* part : {"-label", "-name-label"}) names.push_back(role + std::string(part));
+        return names;
+    }();
+    // The card's picture around its drawn panel, in design units: a transparent edge at the top and the
+    // sides, and the panel's shadow below it.
+    constexpr float kCardEdge = 8.f, kCardFoot = 16.f;
+    for (const Screen& screen : screens) {
+        for (const char* lang : {"ru", "en"}) {
+            const std::string shot = std::string("about-") + screen.size + "-" + lang;
+            SCOPED_TRACE(shot);
+            GameRun game;
+            const RunResult run =
+                runClean(game, {kGate + "at 4 boxes\nat 4 screenshot " + shot + "\nat 4.5 quit\n",
+                                {"--start", "sc-00-selector", "--lang", lang, "--size", screen.size},
+                                "",
+                                0});
+            ASSERT_EQ(run.trace.levels().back(), "sc-about");
+            std::map<std::string, ScreenBox> boxes;
+            for (const TraceEvent& e : run.trace.all("node.box"))
+                boxes.emplace(e.get("name"), ScreenBox{float(e.number("x")), float(e.number("y")),
+                                                       float(e.number("w")), float(e.number("h"))});
+            for (const std::vector<std::string>* names : {&apart, &buttons, &credits})
+                for (const std::string& name : *names) ASSERT_TRUE(boxes.count(name)) << name;
+            ASSERT_TRUE(boxes.count("layout"));
+            const float height = boxes.at("layout").h;
+            EXPECT_NEAR(height, screen.visibleHeight, 1.f);
+
+            // Big targets, all on screen.
+            for (const std::string& name : buttons) {
+                const ScreenBox& b = boxes.at(name);
+                EXPECT_GE(b.y, 0.f) << name << " leaves the screen";
+                EXPECT_LE(b.top(), height) << name << " leaves the screen";
+                EXPECT_GE(std::min(b.w, b.h), 60.f) << name << " is a small target";
+            }
+            // The card, the heading, the grown-ups' buttons and the icons apart.
+            for (size_t i = 0; i < apart.size(); ++i)
+                for (size_t j = i + 1; j < apart.size(); ++j)
+                    EXPECT_GE(gapBetween(boxes.at(apart[i]), boxes.at(apart[j])), kClear)
+                        << apart[i] << " and " << apart[j];
+            // The rating button inside the card's panel, clear of its foot; the credits above the button,
+            // inside the panel and clear of the close button on its corner.
+            const ScreenBox& card = boxes.at("about-card");
+            const ScreenBox panel{card.x + kCardEdge, card.y + kCardFoot, card.w - 2 * kCardEdge,
+                                  card.h - kCardEdge - kCardFoot};
+            const ScreenBox& rate = boxes.at("rate-btn");
+            EXPECT_GE(rate.y, panel.y + 8.f) << "the rating button hangs over the card's foot";
+            EXPECT_GE(rate.x, panel.x);
+            EXPECT_LE(rate.right(), panel.right());
+            for (const std::string& name : credits) {
+                const ScreenBox& box = boxes.at(name);
+                EXPECT_GE(box.y, rate.top()) << name << " meets the rating button";
+                EXPECT_GE(box.x, panel.x) << name << " leaves the card";
+                EXPECT_LE(box.right(), panel.right()) << name << " leaves the card";
+                EXPECT_LE(box.top(), panel.top()) << name << " leaves the card";
+                EXPECT_GE(gapBetween(box, boxes.at("close-btn")), 0.f) << name << " under the close button";
+            }
+        }
+    }
 }
 
 // ---- The week ----------------------------------------------------------------------------------------

@@ -15,15 +15,16 @@ TEST(SessionScript, ParsesCommandsInTimeOrder) {
         "at 4 key back\n"
         "at 2.5 tap 320 568   # the play button\n"
         "\n"
-        "at 6 background\nat 8 foreground\nat 9 screenshot sel-1\nat 12 quit\n");
+        "at 6 background\nat 8 foreground\nat 9 screenshot sel-1\nat 10 boxes\nat 12 quit\n");
     ASSERT_TRUE(commands) << commands.error();
-    ASSERT_EQ(commands->size(), 6u);
+    ASSERT_EQ(commands->size(), 7u);
     EXPECT_EQ((*commands)[0].kind, ScriptCommand::Kind::Tap);
     EXPECT_EQ((*commands)[0].at, 2.5);
     EXPECT_EQ((*commands)[0].y, 568.f);
     EXPECT_EQ((*commands)[1].kind, ScriptCommand::Kind::Key);
     EXPECT_EQ((*commands)[4].argument, "sel-1");
-    EXPECT_EQ((*commands)[5].kind, ScriptCommand::Kind::Quit);
+    EXPECT_EQ((*commands)[5].kind, ScriptCommand::Kind::Boxes);
+    EXPECT_EQ((*commands)[6].kind, ScriptCommand::Kind::Quit);
 }
 
 TEST(SessionScript, NamedTargetsTakeFractionsAndATag) {
@@ -62,6 +63,7 @@ TEST(SessionScript, RejectsBadLinesWithTheirNumber) {
         "at -1 quit",
         "at 1 jump",
         "at 1 quit now",
+        "at 1 boxes all",
         "at 1 screenshot ../../etc/x",
         "at 1 screenshot a/b",
         "tap 1 2",
@@ -105,7 +107,8 @@ TEST(HostOptions, ParsesAndRejects) {
                                                                               {"t", "--lang"},
                                                                               {"t", "--start", ""},
                                                                               {"t", "--start"}}) {
-        const auto refused = eng::host::parseHostOptions(static_cast<int>(bad.size()), const_cast<char**>(bad.data()));
+        const auto refused =
+            eng::host::parseHostOptions(static_cast<int>(bad.size()), const_cast<char**>(bad.data()));
         EXPECT_FALSE(refused);
         EXPECT_NE(refused.error().find(bad[1]), std::string::npos) << refused.error();  // names the option
     }
