@@ -28,6 +28,7 @@ struct Host {
     std::unique_ptr<Application> app;
     bool started = false;  // the first tap came: frames run and sound plays
     bool firstFrameDrawn = false;
+    bool soundOpened = false;  // the sound device was let open (after the first frame)
     bool inBackground = false;
     double lastFrame = -1.0;  // emscripten_get_now() of the last frame run, ms
     bool resized = false;     // the canvas changed size since the last frame
@@ -90,6 +91,11 @@ void followCanvasSize() {
 // app's own interval. Until the first tap only the first frame is drawn, under the page's "tap to start".
 void frame() {
     Director* director = Director::getInstance();
+    // The sound device opens at the animation frame after the first frame, once that one is shown.
+    if (g_host->firstFrameDrawn && !g_host->soundOpened) {
+        g_host->soundOpened = true;
+        hss::SdlOutput::releaseOpening();
+    }
     if (g_host->resized) {
         g_host->resized = false;
         followCanvasSize();
@@ -110,7 +116,6 @@ void frame() {
     if (!g_host->firstFrameDrawn) {
         g_host->firstFrameDrawn = true;
         trace::Event("web.first_frame");
-        hss::SdlOutput::releaseOpening();
         EM_ASM({
             if (Module.onFirstFrame) Module.onFirstFrame();
         });
@@ -137,7 +142,7 @@ int runInBrowser(const WebApp& webApp) {
     SDLGLView::installFactory();
     GLFrameRenderer::install();
 
-    // The sound device opens once the first frame is drawn (the audio context is slow to make).
+    // The sound device opens once the first frame is shown (making the audio context takes tens of ms).
     hss::SdlOutput::holdOpening();
     g_host = new Host();
     g_host->app = webApp.makeApp();
