@@ -28,13 +28,22 @@ struct Host {
     std::unique_ptr<Application> app;
     bool started = false;  // the first tap came: frames run and sound plays
     bool firstFrameDrawn = false;
-    bool soundOpened = false;  // the sound device was let open (after the first frame)
+    bool soundOpened = false;  // the sound device was let open (openSound)
     bool inBackground = false;
     double lastFrame = -1.0;  // emscripten_get_now() of the last frame run, ms
     bool resized = false;     // the canvas changed size since the last frame
 };
 
 Host* g_host = nullptr;
+
+// The sound device is held from the launch until the first tap (or, with no tap to wait for, the frame
+// after the first): making the audio context costs tens of milliseconds that the first frame should not
+// wait for, and within the tap's gesture the browser lets it play at once.
+void openSound() {
+    if (g_host->soundOpened) return;
+    g_host->soundOpened = true;
+    hss::SdlOutput::releaseOpening();
+}
 
 void enterBackground() {
     if (g_host == nullptr || g_host->inBackground) return;
@@ -91,11 +100,8 @@ void followCanvasSize() {
 // app's own interval. Until the first tap only the first frame is drawn, under the page's "tap to start".
 void frame() {
     Director* director = Director::getInstance();
-    // The sound device opens at the animation frame after the first frame, once that one is shown.
-    if (g_host->firstFrameDrawn && !g_host->soundOpened) {
-        g_host->soundOpened = true;
-        hss::SdlOutput::releaseOpening();
-    }
+    // Launched by "?start", with no tap to wait for: the sound device opens at the frame after the first.
+    if (g_host->started && g_host->firstFrameDrawn) openSound();
     if (g_host->resized) {
         g_host->resized = false;
         followCanvasSize();
@@ -142,8 +148,7 @@ int runInBrowser(const WebApp& webApp) {
     SDLGLView::installFactory();
     GLFrameRenderer::install();
 
-    // The sound device opens once the first frame is shown (making the audio context takes tens of ms).
-    hss::SdlOutput::holdOpening();
+    hss::SdlOutput::holdOpening();  // until openSound()
     g_host = new Host();
     g_host->app = webApp.makeApp();
     g_host->app->initGLContextAttrs();
@@ -169,11 +174,12 @@ int runInBrowser(const WebApp& webApp) {
 
 }  // namespace eng::web
 
-// The page's calls. The first tap: the frames and the sound start (the page resumes the audio context in
-// the same gesture).
+// The page's calls. The first tap: the frames and the sound start (the audio context is made in the tap's
+// gesture; the page resumes it there too).
 extern "C" EMSCRIPTEN_KEEPALIVE void tovo_web_start() {
     if (eng::web::g_host == nullptr || eng::web::g_host->started) return;
     eng::web::g_host->started = true;
+    eng::web::openSound();
     eng::trace::Event("web.start");
 }
 

@@ -147,10 +147,10 @@
     if (tovo.started) return;
     tovo.started = true;
     start.classList.remove('shown');
-    // Within the tap's gesture: the audio context may run from now on.
+    // Within the tap's gesture: the game opens its sound device (the audio context) now, and it may run.
+    Module._tovo_web_start();
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state !== 'running') sdl.audioContext.resume();
-    Module._tovo_web_start();
     // The history's Back is the device's back key: one entry of our own stays on top to catch it.
     history.pushState({ tovo: true }, '');
     canvas.focus();
