@@ -4,8 +4,11 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
@@ -13,6 +16,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Scene.h"
 #include "engine/render/GLFrameRenderer.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/window/SDLGLView.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
@@ -128,6 +132,26 @@ void frame() {
     }
 }
 
+// The pictures the launch's levels build (the page's list, from the pack's index) are decoded on
+// background threads while the GL context is made and the engine set up.
+void prefetchLaunchPictures() {
+    // A worker of the thread pool handles its messages in order, so a thread started while the worker is
+    // still loading the module runs as soon as it has. The runtime would post the start only once the
+    // worker's "loaded" has reached the main thread, which is busy launching until the first frame is
+    // drawn: the pool's workers, whose loading began before main, are taken as loaded now.
+    EM_ASM({
+        if (Module.PThread) for (const worker of Module.PThread.unusedWorkers) worker.loaded = true;
+    });
+    const std::string list = emscripten_run_script_string("(Module.tovoLaunchPictures || []).join('\\n')");
+    std::vector<std::string> pictures;
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find('\n', at), list.size());
+        if (end > at) pictures.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    TextureCache::getInstance()->prefetch(pictures);
+}
+
 }  // namespace
 
 int runInBrowser(const WebApp& webApp) {
@@ -138,6 +162,7 @@ int runInBrowser(const WebApp& webApp) {
     // Trace lines go to the page's script, which keeps them for tests and writes them to the console.
     if (!trace::openFile("/dev/stdout")) engineLog("web: no trace");
     FileUtils::getInstance()->setResourceRoot(kPackDir);
+    prefetchLaunchPictures();
     UserDefault::setFilePath(std::string(kDataDir) + "/UserDefault.json");
     installStoreSync();
 

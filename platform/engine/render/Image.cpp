@@ -149,10 +149,14 @@ void Image::flipVertically() {
     }
 }
 
+Result<Image> decodeImageQuietly(std::string_view bytes, const std::string& name) {
+    return isPNG(bytes)    ? decodePNG(bytes, name)
+           : isJPEG(bytes) ? decodeJPEG(bytes, name)
+                           : Error{name + " is not a PNG or JPEG picture"};
+}
+
 Result<Image> decodeImage(std::string_view bytes, const std::string& name) {
-    Result<Image> image = isPNG(bytes)    ? decodePNG(bytes, name)
-                          : isJPEG(bytes) ? decodeJPEG(bytes, name)
-                                          : Error{name + " is not a PNG or JPEG picture"};
+    Result<Image> image = decodeImageQuietly(bytes, name);
     if (!image) engineLog("Image: %s", image.error().c_str());
     return image;
 }

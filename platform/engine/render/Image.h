@@ -36,6 +36,9 @@ struct Image {
 // read, the error names `name` and says why, and the same text goes to the engine log in one line.
 // Any thread.
 Result<Image> decodeImage(std::string_view bytes, const std::string& name);
+// decodeImage without the log line (a background decode, whose failure is named by the caller). Any
+// thread.
+Result<Image> decodeImageQuietly(std::string_view bytes, const std::string& name);
 
 // Reads a picture through the resource search paths; an error, with one log line, when it is missing
 // or broken. Main thread (search paths).

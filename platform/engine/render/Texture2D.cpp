@@ -38,11 +38,31 @@ bool allPixelsOpaque(const Image& image) {
     return true;
 }
 
+bool usableImage(const Image& image) {
+    return !image.empty() && image.width <= kMaxDimension && image.height <= kMaxDimension &&
+           image.pixels.size() == static_cast<size_t>(image.width) * image.height * 4;
+}
+
 }  // namespace
 
+Texture2D::Pixels Texture2D::preparePixels(Image image) {
+    Pixels prepared;
+    // A picture that is no use is left as it is, for createWithPixels to refuse.
+    if (usableImage(image)) {
+        prepared.opaque = !image.hasAlpha || allPixelsOpaque(image);
+        if (image.hasAlpha) image.premultiplyAlpha();
+    }
+    prepared.image = std::move(image);
+    return prepared;
+}
+
 Texture2D* Texture2D::createWithImage(Image image, const std::string& name) {
-    if (image.empty() || image.width > kMaxDimension || image.height > kMaxDimension ||
-        image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    return createWithPixels(preparePixels(std::move(image)), name);
+}
+
+Texture2D* Texture2D::createWithPixels(Pixels pixels, const std::string& name) {
+    Image& image = pixels.image;
+    if (!usableImage(image)) {
         engineLog("Texture2D: no usable picture to make a texture of %s", name.c_str());
         return nullptr;
     }
@@ -51,8 +71,7 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& name) {
     texture->m_pixelsWide = image.width;
     texture->m_pixelsHigh = image.height;
     texture->m_contentSize = pointsFor(image.width, image.height);
-    texture->m_opaque = !image.hasAlpha || allPixelsOpaque(image);
-    if (image.hasAlpha) image.premultiplyAlpha();
+    texture->m_opaque = pixels.opaque;
     texture->m_pending = std::move(image.pixels);
     // With a context at hand the pixels go to GL now: the upload proceeds while the scene is still being
     // built, instead of holding up its first frame.

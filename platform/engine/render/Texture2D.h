@@ -14,6 +14,16 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
+    // A picture's pixels as a texture takes them: premultiplied unless opaque.
+    struct Pixels {
+        Image image;
+        bool opaque = false;  // every texel's alpha is 255
+    };
+    // What createWithImage does to a picture before it makes the texture (the opacity scan and the
+    // premultiplication), so that it can be done off the main thread. Any thread.
+    static Pixels preparePixels(Image image);
+    // createWithImage of pixels already prepared. Main thread; needs no GL context.
+    static Texture2D* createWithPixels(Pixels pixels, const std::string& name = {});
     // A texture of `image` (its pixels are taken over: pass it moved to spare a copy), premultiplied
     // unless it is opaque or already premultiplied; the pixels go to GL now when a context exists, else
     // on the first prepare(). Null with one log line when the picture is empty or larger than 16384

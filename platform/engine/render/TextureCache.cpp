@@ -5,7 +5,35 @@
 #include "engine/core/Engine.h"
 #include "engine/services/FileUtils.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace eng {
+
+namespace {
+
+// The prefetch's threads: the browser's pool has four workers, and nothing else needs one at launch.
+constexpr int kPrefetchThreads = 3;
+
+// A file's bytes, or nothing; logs nothing (addImage names the file when it asks for it). Read in one
+// call: a stream read a character at a time is slow in the browser.
+std::string readQuietly(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return {};
+    std::string bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file);
+        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<size_t>(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? std::string{} : bytes;
+}
+
+}  // namespace
 
 TextureCache* TextureCache::getInstance() {
     return Engine::part<TextureCache>(EnginePart::Textures, [] { return new TextureCache(); });
@@ -33,6 +61,13 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     if (auto it = m_textures.find(path); it != m_textures.end()) {
         return it->second.get();
     }
+    if (m_prefetch) {
+        if (Texture2D::Pixels pixels; m_prefetch->take(path, pixels)) {
+            Texture2D* texture = Texture2D::createWithPixels(std::move(pixels), filename);
+            if (texture) m_textures[path] = texture;
+            return texture;
+        }
+    }
     const std::string bytes = FileUtils::getInstance()->getDataFromFile(path);
     if (bytes.empty()) {
         engineLog("TextureCache: picture %s is empty or unreadable", filename.c_str());
@@ -44,6 +79,26 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     if (!texture) return nullptr;
     m_textures[path] = texture;
     return texture;
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& filenames) {
+    m_prefetch.reset();
+    std::vector<PicturePrefetch::Source> sources;
+    FileUtils* files = FileUtils::getInstance();
+    for (const std::string& filename : filenames) {
+        const std::string path = files->fullPathForFilename(filename);
+        const bool listed = std::any_of(sources.begin(), sources.end(),
+                                        [&](const PicturePrefetch::Source& s) { return s.key == path; });
+        if (path.empty() || listed || m_textures.count(path)) continue;
+        std::string bytes = readQuietly(path);
+        if (!bytes.empty()) sources.push_back({path, std::move(bytes)});
+    }
+    if (!sources.empty())
+        m_prefetch = std::make_unique<PicturePrefetch>(std::move(sources), kPrefetchThreads);
+}
+
+void TextureCache::waitForPrefetch() {
+    if (m_prefetch) m_prefetch->waitForAll();
 }
 
 void TextureCache::addTexture(const std::string& key, Texture2D* texture) {
@@ -65,6 +120,7 @@ void TextureCache::removeTextureForKey(const std::string& filename) {
 }
 
 void TextureCache::removeUnusedTextures() {
+    m_prefetch.reset();
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it = m_textures.erase(it);
@@ -74,6 +130,7 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+// Prefetched pictures are not textures yet: they belong to no GL context, and stay for a new one.
 void TextureCache::removeAllTextures() {
     m_textures.clear();
 }

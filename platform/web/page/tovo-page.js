@@ -219,7 +219,12 @@
             offerStart();
           });
         launchPart.then((buffer) => {
-          const levels = unpack(buffer).levels || [];
+          const index = unpack(buffer);
+          // The pictures the launch builds, for the host to decode on background threads from its start: the
+          // boot screen's, then those of the level opened after it.
+          const pictures = index.pictures || {};
+          Module.tovoLaunchPictures = [].concat(pictures['sc-bootscreen'] || [], pictures[startLevel || 'sc-00-selector'] || []);
+          const levels = index.levels || [];
           if (!startLevel || levels.includes(startLevel)) return null;
           fetchLaterPart();
           return laterUnpacked;

@@ -85,4 +85,26 @@ TEST_F(TextureReleaseTest, ACrossFadeKeepsBothScenesTexturesUntilItEnds) {
     EXPECT_FALSE(cached(green));
 }
 
+// Decoded on a background thread or on the main thread, a picture draws the same: premultiplied, and
+// blended where it is translucent.
+TEST_F(TextureReleaseTest, APrefetchedPictureDrawsAsOneLoadedOnTheMainThread) {
+    Image picture = solidImage(200, 200, kClear);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            setPixel(picture, x, y,
+                     {static_cast<uint8_t>(x), 90, static_cast<uint8_t>(y), static_cast<uint8_t>(x + y / 2)});
+    const std::string loaded = writePicture("loaded.png", picture);
+    const std::string prefetched = writePicture("prefetched.png", picture);
+    Director* director = Director::getInstance();
+    director->runWithScene(sceneWith(loaded));
+    const Image expected = stepAndRead();
+
+    TextureCache::getInstance()->prefetch({prefetched});
+    TextureCache::getInstance()->waitForPrefetch();
+    director->replaceScene(sceneWith(prefetched));
+    const Image frame = stepAndRead();
+    EXPECT_EQ(at(frame, 100, 100), at(expected, 100, 100));
+    EXPECT_TRUE(frame.pixels == expected.pixels);
+}
+
 }  // namespace
