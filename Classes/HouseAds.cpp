@@ -16,6 +16,7 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutPass.h"
 #include "helpers/svh-utils/NodeUtils.h"
 #include "helpers/svh-utils/SettingsManager.h"
 #include "helpers/svh-utils/TimeHelper.h"
@@ -52,6 +53,45 @@ void swallowAllTouches(eng::Node* layer) {
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
                                                                                                layer);
 }
+
+// The ad's black layer over the whole visible area. It places its picture (centred, shrunk to the
+// screen's height when taller) and its close button (near the top right corner) itself, and again when
+// a turned screen changes the visible area while the ad is up.
+class AdsLayer : public eng::LayerColor, public eng::ui::VisibleSizeFollower {
+public:
+    static AdsLayer* create(const eng::Size& size) {
+        return eng::initAutoreleased(new AdsLayer(), &AdsLayer::initWithColor, eng::Color4B{0, 0, 0, 255},
+                                     size.width, size.height);
+    }
+
+    void place(eng::Sprite* picture, eng::Node* close) {
+        m_picture = picture;
+        m_close = close;
+        placeChildren();
+    }
+
+    void onVisibleSizeChanged(const eng::Size& after) override {
+        setContentSize(after);
+        placeChildren();
+    }
+
+private:
+    AdsLayer() = default;
+
+    void placeChildren() {
+        if (m_picture != nullptr) {
+            NodeUtils::setPosRelative(m_picture, 50.f, 50.f);
+            const float height = m_picture->getContentSize().height;
+            const float screenHeight = getContentSize().height;
+            m_picture->setScale(height > screenHeight ? screenHeight / height : 1.f);
+        }
+        if (m_close != nullptr) NodeUtils::setPosRelative(m_close, 90.f, 90.f);
+    }
+
+    // Children of this layer, so they live while it does.
+    eng::Sprite* m_picture = nullptr;
+    eng::Node* m_close = nullptr;
+};
 
 }  // namespace
 
@@ -98,8 +138,7 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
         return false;
     }
 
-    eng::LayerColor* back =
-        eng::LayerColor::create(eng::Color4B{0, 0, 0, 255}, visibleSize.width, visibleSize.height);
+    AdsLayer* back = AdsLayer::create(visibleSize);
     back->setName("ads-layer");  // names for scripted sessions and tests; nothing looks them up
     // It stays at the screen's corner but swells and shrinks about its centre when closed.
     back->setIgnoreAnchorPointForPosition(true);
@@ -110,9 +149,6 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
 
     picture->setName("ads-picture");
     back->addChild(picture);
-    NodeUtils::setPosRelative(picture, 50.f, 50.f);
-    const float pictureHeight = picture->getContentSize().height;
-    if (pictureHeight > visibleSize.height) picture->setScale(visibleSize.height / pictureHeight);
 
     auto exit = std::make_shared<const AdsHandOver>(std::move(handOver));
     auto claimed = [exit] { return !exit->claim || exit->claim(); };
@@ -129,7 +165,7 @@ bool showHouseAd(eng::Node* scene, const eng::Size& visibleSize, const TAdsRecor
     eng::ui::Button* close = eng::ui::Button::create(frame, frame, frame);
     close->setName("ads-close-btn");
     back->addChild(close);
-    NodeUtils::setPosRelative(close, 90.f, 90.f);
+    back->place(picture, close);
     close->addClickEventListener([back, exit, claimed](eng::Ref*) {
         if (!claimed()) return;
         NodeUtils::hideWithScale(back, eng::CallFunc::create([exit] {

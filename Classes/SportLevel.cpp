@@ -252,8 +252,9 @@ void SportLevel::showFullScreenAds(bool atStart, const char* nextLevel) {
     if (m_leaving) return;
     const std::string target = nextLevel ? nextLevel : "";
     const TAdsRecord* record = getAdsRecord(m_levelName);
+    // The visible area as it is now: a turned screen may have changed it since the level was made.
     if (record && record->atStart == atStart && takeAdsDayStamp(*record) &&
-        showHouseAd(this, m_visibleSize, *record, adsHandOver(target)))
+        showHouseAd(this, eng::Director::getInstance()->getVisibleSize(), *record, adsHandOver(target)))
         return;
     if (!atStart && !target.empty() && beginLeavingProgramme()) finishLeaving(target);
 }

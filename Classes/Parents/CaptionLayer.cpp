@@ -9,6 +9,7 @@
 #include "Classes/Parents/Pill.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
+#include "engine/core/Director.h"
 #include "engine/render/Label.h"
 #include "helpers/svh-utils/SettingsManager.h"
 
@@ -40,9 +41,10 @@ CaptionLayer* CaptionLayer::create(const eng::Vec2& origin, const eng::Size& siz
                                    const std::string& fontFile) {
     auto* layer = new CaptionLayer();
     layer->m_origin = origin;
-    layer->m_size = size;
     layer->m_fontFile = fontFile;
-    return eng::initAutoreleased(layer, &CaptionLayer::init);
+    CaptionLayer* made = eng::initAutoreleased(layer, &CaptionLayer::init);
+    if (made != nullptr) made->setContentSize(size);
+    return made;
 }
 
 void CaptionLayer::showLine(const std::string& name, double seconds) {
@@ -111,11 +113,18 @@ void CaptionLayer::hide(size_t index) {
     m_shown.erase(m_shown.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void CaptionLayer::onVisibleSizeChanged(const eng::Size& after) {
+    m_origin = eng::Director::getInstance()->getVisibleOrigin();
+    setContentSize(after);
+    restack();
+}
+
 void CaptionLayer::restack() {
-    float y = m_origin.y + m_size.height * kFootFraction;
+    const eng::Size& area = getContentSize();
+    float y = m_origin.y + area.height * kFootFraction;
     for (const Shown& shown : m_shown) {
         const eng::Size size = shown.pill->getContentSize();
-        shown.pill->setPosition({m_origin.x + (m_size.width - size.width) / 2.f, y});
+        shown.pill->setPosition({m_origin.x + (area.width - size.width) / 2.f, y});
         y += size.height + kGap;
     }
 }

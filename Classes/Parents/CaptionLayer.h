@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/ui/LayoutPass.h"
 
-class CaptionLayer : public eng::Node {
+class CaptionLayer : public eng::Node, public eng::ui::VisibleSizeFollower {
 public:
     // The switch on About ("captionsEnabled", off when absent) and its persisting setter.
     static bool isEnabled();
     static void setEnabled(bool enabled);
 
-    // A layer over the visible area (`origin`, `size`, design units) writing in `fontFile` (empty:
-    // the default font). Autoreleased.
+    // A layer over the visible area (`origin`, `size`, design units; its content size is `size`)
+    // writing in `fontFile` (empty: the default font). Autoreleased.
     static CaptionLayer* create(const eng::Vec2& origin, const eng::Size& size, const std::string& fontFile);
 
     // Shows the text of the voice line `name` (bare, e.g. "p-1") in the game's language for `seconds`
@@ -25,6 +26,9 @@ public:
 
     // The texts shown now, bottom first.
     std::vector<std::string> shownTexts() const;
+
+    // A turned screen: the pills shown stand again at the foot of the new visible area.
+    void onVisibleSizeChanged(const eng::Size& after) override;
 
     void update(float dt) override;
     void onExit() override;
@@ -44,7 +48,6 @@ private:
     void restack();
 
     eng::Vec2 m_origin;
-    eng::Size m_size;
     std::string m_fontFile;
     std::vector<Shown> m_shown;
 };

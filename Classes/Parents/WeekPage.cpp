@@ -46,7 +46,10 @@ eng::ui::Text* makeText(const std::string& text, const std::string& font, float 
 
 WeekPage* WeekPage::create(const eng::Vec2& origin, const eng::Size& size, const std::string& fontFile) {
     auto* page = eng::initAutoreleased(new WeekPage(), &WeekPage::init);
-    if (page != nullptr) page->build(origin, size, fontFile);
+    if (page != nullptr) {
+        page->m_fontFile = fontFile;
+        page->build(origin, size);
+    }
     return page;
 }
 
@@ -65,14 +68,25 @@ bool WeekPage::closeOn(eng::Node* level) {
     return true;
 }
 
-void WeekPage::build(const eng::Vec2& origin, const eng::Size& size, const std::string& fontFile) {
+void WeekPage::onVisibleSizeChanged(const eng::Size& after) {
+    setPosition(eng::Director::getInstance()->getVisibleOrigin());
+    setContentSize(after);
+    removeAllChildren();
+    placeChildren(after, false);
+}
+
+void WeekPage::build(const eng::Vec2& origin, const eng::Size& size) {
     setName(kName);
     setAnchorPoint({0.f, 0.f});
     setPosition(origin);
     setContentSize(size);
     setBackgroundColor(kPageColor);
     setTouchEnabled(true);  // swallows every touch meant for About below
+    placeChildren(size, true);
+}
 
+void WeekPage::placeChildren(const eng::Size& size, bool announce) {
+    const std::string& fontFile = m_fontFile;
     const LocaManager* loca = LocaManager::getInstance();
     const std::string lang = loca->getLangCode();
     const CivilDate today = played_days::today();
@@ -160,6 +174,7 @@ void WeekPage::build(const eng::Vec2& origin, const eng::Size& size, const std::
     });
     addChild(close);
 
+    if (!announce) return;
     eng::trace::Event("week.show")
         .add("reminders", remindersScheduled ? "yes" : "no")
         .add("first", kDayTags[played_days::weekday(week.front())])

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "engine/ui/Layout.h"
+#include "engine/ui/LayoutPass.h"
 
-class WeekPage : public eng::ui::Layout {
+class WeekPage : public eng::ui::Layout, public eng::ui::VisibleSizeFollower {
 public:
     static constexpr const char* kName = "week-page";
 
@@ -20,9 +21,17 @@ public:
     // Closes the page open on `level`; false when none is open.
     static bool closeOn(eng::Node* level);
 
+    // A turned screen: the page covers the new visible area and lays its rows out again for it.
+    void onVisibleSizeChanged(const eng::Size& after) override;
+
 protected:
     WeekPage() = default;
 
 private:
-    void build(const eng::Vec2& origin, const eng::Size& size, const std::string& fontFile);
+    void build(const eng::Vec2& origin, const eng::Size& size);
+    // The title, the seven rows and the close button over a page of `size`; `announce` traces what the
+    // page shows ("week.show"), once per opening.
+    void placeChildren(const eng::Size& size, bool announce);
+
+    std::string m_fontFile;
 };

@@ -44,6 +44,7 @@ void follow(Node* node, const Size& parentSize, const Size& before, const Size& 
         applyLayoutRule(node, layoutable->getLayoutRule(), screenSized ? after : parentSize);
     const std::vector<RefPtr<Node>> children(node->getChildren().begin(), node->getChildren().end());
     for (const RefPtr<Node>& child : children) follow(child.get(), node->getContentSize(), before, after);
+    if (auto* follower = dynamic_cast<VisibleSizeFollower*>(node)) follower->onVisibleSizeChanged(after);
 }
 
 }  // namespace

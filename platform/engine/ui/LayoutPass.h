@@ -23,6 +23,15 @@ private:
     LayoutRule m_layoutRule;
 };
 
+// Mixed into a node that places its own children in code from the visible area (an overlay made over
+// the whole screen): followVisibleSize tells it the new area once it and its subtree have followed, so
+// that it can place them again as it would have placed them at that size.
+class VisibleSizeFollower {
+public:
+    virtual ~VisibleSizeFollower() = default;
+    virtual void onVisibleSizeChanged(const Size& after) = 0;
+};
+
 // Sizes and places `node` by its own rule inside a parent of `parentSize`; nodes without a rule (or that
 // are not Layoutable) are left alone. Null is ignored.
 void applyLayoutRule(Node* node, const Size& parentSize);
@@ -37,7 +46,7 @@ void runLayoutPass(Node* root);
 // below `root` (and `root`) that was as large as the whole old area (scenes, levels, the screen-sized
 // roots their files are laid out against) takes the new size, and every layout rule is applied again,
 // top-down: a screen-sized node's against the new area, as the loader did, the others' against their
-// parent. Null is ignored.
+// parent; each VisibleSizeFollower is told once its own subtree has followed. Null is ignored.
 void followVisibleSize(Node* root, const Size& before, const Size& after);
 
 }  // namespace eng::ui
