@@ -49,7 +49,8 @@ struct AdsHandOver {
 };
 
 // Covers `scene` with the record's picture on opaque black (local z 1000000001), centred and shrunk to
-// the screen height when taller; while it is up, the black layer takes every touch on the screen that
+// the screen height when taller, and placed so again when a turned screen changes the visible area
+// (eng::ui::followVisibleSize); while it is up, the black layer takes every touch on the screen that
 // the picture and its close button do not. A tap on the picture opens the link, calls `handOver.go` and
 // removes the ad; the close button hides it in 0.3 s and then calls `handOver.go`. A picture that does
 // not load shows nothing and answers false (one log line), so the caller changes level itself.
