@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/Renderer.h"
 
 #include <GLES2/gl2.h>
 
@@ -100,7 +101,12 @@ void SDLGLView::installFactory() {
     GLView::setFactory([](const std::string& name, const Rect&, float) -> GLView* {
         double width = 0.0, height = 0.0;
         emscripten_get_element_css_size("#canvas", &width, &height);
-        return createWindowed(name, Rect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)));
+        GLView* view =
+            createWindowed(name, Rect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height)));
+        // The renderer's programs are built now, before the launch's pictures are uploaded: asking a
+        // program's status is a round trip, which in the first frame would wait for all those uploads.
+        if (view != nullptr) Renderer::getInstance()->warmUp();
+        return view;
     });
 #else
     GLView::setFactory([](const std::string& name, const Rect& rect, float zoom) -> GLView* {
