@@ -221,9 +221,10 @@
         launchPart.then((buffer) => {
           const index = unpack(buffer);
           // The pictures the launch builds, for the host to decode on background threads from its start: the
-          // boot screen's, then those of the level opened after it.
+          // boot screen's, then the selector's; or those of the level "?start" opens in the boot screen's place.
           const pictures = index.pictures || {};
-          Module.tovoLaunchPictures = [].concat(pictures['sc-bootscreen'] || [], pictures[startLevel || 'sc-00-selector'] || []);
+          Module.tovoLaunchPictures = startLevel ? pictures[startLevel] || []
+            : [].concat(pictures['sc-bootscreen'] || [], pictures['sc-00-selector'] || []);
           const levels = index.levels || [];
           if (!startLevel || levels.includes(startLevel)) return null;
           fetchLaterPart();
