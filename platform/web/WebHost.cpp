@@ -138,7 +138,9 @@ void prefetchLaunchPictures() {
     // A worker of the thread pool handles its messages in order, so a thread started while the worker is
     // still loading the module runs as soon as it has. The runtime would post the start only once the
     // worker's "loaded" has reached the main thread, which is busy launching until the first frame is
-    // drawn: the pool's workers, whose loading began before main, are taken as loaded now.
+    // drawn: the pool's workers, whose loading began before main, are taken as loaded now. (A worker not
+    // yet that far along still needs the main thread to start: then main decodes what the launch asks for
+    // and the workers the rest, after the first frame.)
     EM_ASM({
         if (Module.PThread) for (const worker of Module.PThread.unusedWorkers) worker.loaded = true;
     });
