@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
@@ -451,13 +452,15 @@ TEST_F(RendererTest, MissingOrBrokenPicturesGiveEmptySpritesThatDrawNothing) {
     }
 }
 
-TEST(SpriteWithoutDrawing, SizesComeFromThePictureAndNothingGoesToGlUntilDrawn) {
+// Without a GL context (this test's own process, as ctest runs it) the picture waits to be drawn; with one
+// (left by an earlier test of the same process) it is uploaded as it is made.
+TEST(SpriteWithoutDrawing, SizesComeFromThePictureAndItGoesToGlAtOnceOnlyWithAContext) {
     tovo::test::TempDir dir;
     const std::string file = dir.write("tall.png", encodePNG(tovo::test::solidImage(12, 30, kRed)));
     Sprite* sprite = Sprite::create(file);
     ASSERT_NE(sprite->getTexture(), nullptr);
     EXPECT_EQ(sprite->getContentSize(), Size(12.f, 30.f));
-    EXPECT_EQ(sprite->getTexture()->getName(), 0u);
+    EXPECT_EQ(sprite->getTexture()->getName() != 0u, glcontext::isAlive());
     sprite->setScale(2.f);
     EXPECT_EQ(sprite->getBoundingBox().size, Size(24.f, 60.f));
     TextureCache::getInstance()->removeAllTextures();
