@@ -4,9 +4,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
-#include "engine/render/GLContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
