@@ -142,7 +142,8 @@ void prefetchLaunchPictures() {
     // yet that far along still needs the main thread to start: then main decodes what the launch asks for
     // and the workers the rest, after the first frame.)
     EM_ASM({
-        if (Module.PThread) for (const worker of Module.PThread.unusedWorkers) worker.loaded = true;
+        if (Module.PThread)
+            for (const worker of Module.PThread.unusedWorkers) worker.loaded = true;
     });
     const std::string list = emscripten_run_script_string("(Module.tovoLaunchPictures || []).join('\\n')");
     std::vector<std::string> pictures;
