@@ -6,7 +6,6 @@
 #include "engine/services/FileUtils.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace eng {
 
@@ -14,24 +13,6 @@ namespace {
 
 // The prefetch's threads: the browser's pool has four workers, and nothing else needs one at launch.
 constexpr int kPrefetchThreads = 3;
-
-// A file's bytes, or nothing; logs nothing (addImage names the file when it asks for it). Read in one
-// call: a stream read a character at a time is slow in the browser.
-std::string readQuietly(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return {};
-    std::string bytes;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            bytes.resize(static_cast<size_t>(size));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
-        }
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return failed ? std::string{} : bytes;
-}
 
 }  // namespace
 
@@ -90,8 +71,9 @@ void TextureCache::prefetch(const std::vector<std::string>& filenames) {
         const bool listed = std::any_of(sources.begin(), sources.end(),
                                         [&](const PicturePrefetch::Source& s) { return s.key == path; });
         if (path.empty() || listed || m_textures.count(path)) continue;
-        std::string bytes = readQuietly(path);
-        if (!bytes.empty()) sources.push_back({path, std::move(bytes)});
+        // Quietly: a file that cannot be read now is named by addImage when it is asked for.
+        Result<std::string> bytes = FileUtils::readWholeFile(path);
+        if (bytes && !bytes->empty()) sources.push_back({path, std::move(*bytes)});
     }
     if (!sources.empty())
         m_prefetch = std::make_unique<PicturePrefetch>(std::move(sources), kPrefetchThreads);

@@ -58,9 +58,13 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         m_searchPaths.push_back(path);
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { m_searchPaths = paths; }
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    m_searchPaths = paths;
+}
 
-void FileUtils::setResourceRoot(const std::string& root) { m_resourceRoot = absoluteRoot(root); }
+void FileUtils::setResourceRoot(const std::string& root) {
+    m_resourceRoot = absoluteRoot(root);
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return {};
@@ -75,7 +79,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return {};
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !fullPathForFilename(filename).empty();
+}
 
 std::string FileUtils::getDataFromFile(const std::string& filename) const {
     const std::string path = fullPathForFilename(filename);
@@ -83,21 +89,24 @@ std::string FileUtils::getDataFromFile(const std::string& filename) const {
         engineLog("FileUtils: '%s' not found on the search paths", filename.c_str());
         return {};
     }
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        engineLog("FileUtils: cannot open '%s': %s", path.c_str(), std::strerror(errno));
+    Result<std::string> bytes = readWholeFile(path);
+    if (!bytes) {
+        engineLog("FileUtils: %s", bytes.error().c_str());
         return {};
     }
+    return std::move(*bytes);
+}
+
+Result<std::string> FileUtils::readWholeFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return Error{"cannot open '" + path + "': " + std::strerror(errno)};
     std::string bytes;
     char buffer[64 * 1024];
     size_t n = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) {
-        engineLog("FileUtils: read error in '%s'", path.c_str());
-        return {};
-    }
+    if (failed) return Error{"read error in '" + path + "'"};
     return bytes;
 }
 
@@ -115,7 +124,9 @@ std::string FileUtils::getWritablePath() const {
         m_writablePath = withTrailingSlash(m_writablePath);
         std::error_code ec;
         std::filesystem::create_directories(m_writablePath, ec);
-        if (ec) engineLog("FileUtils: cannot create data directory '%s': %s", m_writablePath.c_str(), ec.message().c_str());
+        if (ec)
+            engineLog("FileUtils: cannot create data directory '%s': %s", m_writablePath.c_str(),
+                      ec.message().c_str());
     }
     return m_writablePath;
 }
@@ -124,7 +135,9 @@ void FileUtils::setWritablePath(const std::string& path) {
     m_writablePath = withTrailingSlash(path);
     std::error_code ec;
     std::filesystem::create_directories(m_writablePath, ec);
-    if (ec) engineLog("FileUtils: cannot create data directory '%s': %s", m_writablePath.c_str(), ec.message().c_str());
+    if (ec)
+        engineLog("FileUtils: cannot create data directory '%s': %s", m_writablePath.c_str(),
+                  ec.message().c_str());
 }
 
 }  // namespace eng

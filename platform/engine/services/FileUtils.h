@@ -2,6 +2,8 @@
 // Main thread, except readFile/fullPathForFilename, which any thread may call once set-up is done.
 #pragma once
 
+#include "engine/base/Result.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
 
     // Whole file as bytes; empty when not found or unreadable (one log line names the file).
     std::string getDataFromFile(const std::string& filename) const;
+    // The whole file at `path` (a full path), or why it cannot be read; logs nothing. Any thread.
+    static Result<std::string> readWholeFile(const std::string& path);
     std::string getStringFromFile(const std::string& filename) const { return getDataFromFile(filename); }
 
     // The user's data directory, with a trailing '/': TOVO_DATA_DIR, else $XDG_DATA_HOME/tovosport,
